@@ -91,6 +91,20 @@ inline QString PageField(MainFrmView& view, const char* name) {
         .toString();
 }
 
+// The middle of the element of `pane`'s page whose id is `id`, in the page's own pixels (x, y);
+// empty when the page has none.
+inline QVariantList ElementMiddle(WebEnginePane& pane, const QString& id) {
+    const auto box = std::make_shared<std::optional<QVariant>>();
+    pane.page()->runJavaScript(
+        QStringLiteral("(function(){var e=document.getElementById('%1');if(!e)return null;"
+                       "var r=e.getBoundingClientRect();"
+                       "return [r.left + r.width / 2, r.top + r.height / 2];})()")
+            .arg(id),
+        [box](const QVariant& v) { *box = v; });
+    WaitFor([&] { return box->has_value(); }, 10000);
+    return box->value_or(QVariant()).toList();
+}
+
 // The middle of the first element of the main window's page that `selector` (CSS) finds, in the
 // pane's pixels, scrolled into view. The pane's address changes before the new document is
 // parsed, and its stylesheet may still move things, so the element is looked for again until the

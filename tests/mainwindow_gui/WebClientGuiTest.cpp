@@ -217,11 +217,7 @@ TEST_F(WebClientGuiTest, AnOutsidePageShowsNoFileDialogAndNoScriptBoxes) {
     watch.start(20);
 
     // The reader clicks the file input, as with the mouse.
-    const QVariantList xy =
-        ValueIn(*web, QStringLiteral("(function(){var r=document.getElementById('f')"
-                                     ".getBoundingClientRect();"
-                                     "return [r.left + r.width / 2, r.top + r.height / 2];})()"))
-            .toList();
+    const QVariantList xy = ElementMiddle(*web, QStringLiteral("f"));
     ASSERT_EQ(xy.size(), 2);
     QWidget* top = view.window();
     QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier,

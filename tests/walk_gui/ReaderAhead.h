@@ -56,6 +56,8 @@ public:
     bool Failed() const { return failed_; }
     // From the action to the program's next window on the screen; -1 while none has come.
     qint64 WindowShownMs() const { return shownMs_; }
+    // The hands look for the window no more once their keys are typed (it came and went).
+    void StopLooking() { stopLooking_ = true; }
 
 private:
     void Run(qint64 pid) {
@@ -70,7 +72,7 @@ private:
         // A few seconds past the last key for the window, at most.
         const qint64 end = static_cast<qint64>(keys_.size() + 1) * kKeyPaceMs + 5000;
         qsizetype next = 0;
-        while (next < keys_.size() || (shownMs_ < 0 && since() < end)) {
+        while (next < keys_.size() || (shownMs_ < 0 && since() < end && !stopLooking_)) {
             if (shownMs_ < 0) {
                 for (const XServerInput::Shown& shown : x_.ShownWindowsOf(pid)) {
                     if (!before_.contains(shown.id) && !shown.popup) {
@@ -97,6 +99,7 @@ private:
     QSet<unsigned long> before_;
     std::atomic<bool> done_{false};
     std::atomic<bool> failed_{false};
+    std::atomic<bool> stopLooking_{false};
     std::atomic<qint64> shownMs_{-1};
     std::thread thread_;
 };

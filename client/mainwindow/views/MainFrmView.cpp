@@ -50,6 +50,7 @@
 #include "platform/session/Registry.h"
 #include "platform/ui/widgets/ActiveWindowBack.h"
 #include "platform/ui/widgets/ConfinedFileDialog.h"
+#include "platform/ui/widgets/KeyboardOnShow.h"
 #include "platform/ui/widgets/ProgramWindows.h"
 #include "platform/ui/widgets/ToolbarKeys.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
@@ -495,11 +496,18 @@ BrowserPane* MainFrmView::WebClientCreate() {
             logic_->mBrowser_BeforeNavigate2(url, kind, cancel);
             if (cancel && mainFrame && !*telling) {
                 *telling = true;
+                // The box comes a loop turn later: the keys the reader types after the link
+                // that brought it wait for it.
+                const bool reader = kind == BrowserPane::NavigationKind::Link;
+                if (reader)
+                    KeyboardOnShow::ActionPending();
                 QMetaObject::invokeMethod(
                     this,
-                    [this, telling] {
+                    [this, telling, reader] {
                         logic_->WebClientProtocolsShow();
                         *telling = false;
+                        if (reader)
+                            KeyboardOnShow::ActionSettled();
                     },
                     Qt::QueuedConnection);
             }

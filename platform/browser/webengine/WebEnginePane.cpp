@@ -97,6 +97,12 @@ const char* const kRawHrefScript = R"JS(
   function command(n) {
     return !!n && n.getAttribute('href').trim().slice(0, 4).toUpperCase() === 'DVQ:';
   }
+  // Whether a link leads the page itself elsewhere (the engine asks the program about the page's
+  // own navigations only).
+  function mainFrame(n) {
+    var target = (n.getAttribute('target') || '').toLowerCase();
+    return window.top === window ? /^(|_self|_top|_parent)$/.test(target) : target === '_top';
+  }
   // Whether a command link has the focus, told as it moves (a frame is told by its own document).
   var log = console.debug.bind(console);
   window.addEventListener('focusin', function (e) {
@@ -106,9 +112,14 @@ const char* const kRawHrefScript = R"JS(
   }, true);
   window.addEventListener('click', function (e) {
     var n = linkOf(e.target), follows = !e.defaultPrevented && command(n);
-    // Whether the reader's click was on a command link, told at once: the keys typed after it
-    // wait for the word.
-    if (e.isTrusted) log('qrove-link-click:' + token + ':' + (follows ? '1' : '0'));
+    // Whether the reader's click was on a command link (1), on another link that the engine
+    // follows (2: the program is asked about it, and may refuse it with a box), or on neither,
+    // told at once: the keys typed after it wait for the word.
+    var other = !e.defaultPrevented && !!n && !command(n) && mainFrame(n) &&
+                !/^(#|javascript:)/i.test(n.getAttribute('href').trim()) &&
+                !n.hasAttribute('download');
+    if (e.isTrusted)
+      log('qrove-link-click:' + token + ':' + (follows ? '1' : other ? '2' : '0'));
     if (!follows) return;
     var raw = n.getAttribute('href').trim();
     e.preventDefault();
@@ -317,6 +328,9 @@ protected:
         const bool cancel =
             pane_.NotifyNavigationRequest(url.toString(), KindOf(type), isMainFrame);
         pane_.inRequest_ = false;
+        // The reader's link asked about: a box its refusal brings has marked itself pending.
+        if (isMainFrame && type == NavigationTypeLinkClicked)
+            pane_.linkNavigationAsked();
         if (cancel)
             return false;
         const bool accepted = QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
@@ -386,7 +400,7 @@ protected:
         if (message.startsWith(kLinkClickPrefix)) {
             const QString mark = kLinkClickPrefix + pane_.linkToken_ + QLatin1Char(':');
             if (message.startsWith(mark))
-                pane_.linkClickWord(message.mid(mark.size()) == u"1");
+                pane_.linkClickWord(message.mid(mark.size()));
             return;
         }
         if (message.startsWith(kLinkFocusPrefix)) {
@@ -586,25 +600,53 @@ void WebEnginePane::linkClicked(unsigned long time) {
     if (!isVisible() || inputHold_->Holding())
         return;
     linkClickHeld_ = true;
+    linkNavigationAwaited_ = false;
+    linkNavigationAsked_ = false;
     clickNavigations_ = navigations_;
     inputHold_->Start();
     KeyboardOnShow::ActionPending(time);
     // A click the page says nothing of (one on no element of its, a page that is going) holds
     // nothing for long.
     QTimer::singleShot(kMostClickWordMs, this, [this, click = ++linkClicks_] {
-        if (linkClicks_ == click && linkClickHeld_)
-            linkClickWord(false);
+        if (linkClicks_ == click && linkClickHeld_ && !linkNavigationAwaited_)
+            linkClickDone();
     });
 }
 
-void WebEnginePane::linkClickWord(bool command) {
-    if (!std::exchange(linkClickHeld_, false))
+void WebEnginePane::linkClickWord(const QString& word) {
+    if (!linkClickHeld_ || linkNavigationAwaited_)
         return;
     // Held on until the program has taken the link and run its command.
-    if (command) {
+    if (word == u"1") {
+        linkClickHeld_ = false;
         awaitLinkCommand();
         return;
     }
+    // Held on until the engine has asked the program about the link's navigation, which it may
+    // refuse with a box; a link the engine leaves (a script's) holds nothing for long.
+    if (word == u"2" && !linkNavigationAsked_) {
+        linkNavigationAwaited_ = true;
+        QTimer::singleShot(kMostLinkWaitMs, this, [this, click = linkClicks_] {
+            if (linkClicks_ == click && linkNavigationAwaited_)
+                linkClickDone();
+        });
+        return;
+    }
+    linkClickDone();
+}
+
+void WebEnginePane::linkNavigationAsked() {
+    if (!linkClickHeld_)
+        return;
+    linkNavigationAsked_ = true;
+    if (linkNavigationAwaited_)
+        linkClickDone();
+}
+
+void WebEnginePane::linkClickDone() {
+    if (!std::exchange(linkClickHeld_, false))
+        return;
+    linkNavigationAwaited_ = false;
     KeyboardOnShow::ActionSettled();
     // A page the click brought (a link of its own) holds the input for itself.
     if (!linkEnterHeld_ && navigations_ == clickNavigations_)

@@ -198,12 +198,18 @@ private:
     bool linkEnterHeld_ = false;
     // Input held since the reader's click on the page, until the page says whether the click was
     // on a command link (counted: a word or bound for an earlier click is no one's); the keys
-    // then wait for what the link brings, as after Enter.
+    // then wait for what the link brings, as after Enter. A click on another link holds them
+    // until the engine has asked about its navigation (awaited; asked already).
     bool linkClickHeld_ = false;
+    bool linkNavigationAwaited_ = false;
+    bool linkNavigationAsked_ = false;
     quint64 linkClicks_ = 0;
     quint64 clickNavigations_ = 0;
     void linkClicked(unsigned long time);
-    void linkClickWord(bool command);
+    // The page's word on the click: "1" a command link, "2" another link the engine follows.
+    void linkClickWord(const QString& word);
+    void linkNavigationAsked();
+    void linkClickDone();
     // Input held from the reader's action at `time` until the program has taken the command link
     // and run its command, or a while.
     void linkCommandAwaited(unsigned long time);

@@ -255,25 +255,34 @@ void KeyboardOnShow::delivered(unsigned long time, bool action) {
         action_ = time != 0 ? time : 1;
 }
 
+bool KeyboardOnShow::Managed(xcb_connection_t* display) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(display)).data->root;
+    xcb_get_window_attributes_reply_t* rootAttributes =
+        xcb_get_window_attributes_reply(display, xcb_get_window_attributes(display, root), nullptr);
+    const bool managed = rootAttributes == nullptr || (rootAttributes->all_event_masks &
+                                                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT) != 0;
+    std::free(rootAttributes);
+    return managed;
+}
+
 void KeyboardOnShow::mapWithKeyboard(QWidget& window) {
     auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
                                    : nullptr;
     if (x11 == nullptr || window.internalWinId() == 0)
         return;
     xcb_connection_t* display = x11->connection();
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(display)).data->root;
     // A window manager maps the window itself, later, and hands the keyboard as it does.
-    xcb_get_window_attributes_reply_t* rootAttributes =
-        xcb_get_window_attributes_reply(display, xcb_get_window_attributes(display, root), nullptr);
-    const bool managed = rootAttributes == nullptr || (rootAttributes->all_event_masks &
-                                                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT) != 0;
-    std::free(rootAttributes);
-    if (managed)
+    if (!managed_.has_value())
+        managed_ = Managed(display);
+    if (*managed_)
         return;
     // The keyboard on a window of the program's own (the box stands over it): the keys typed
     // meanwhile reach the program and go on to the box (toModal). Elsewhere (another program's
     // window, or the screen itself once the program's last box has gone) they would be lost.
-    if (!fromStart_) {
+    // Only the display knows for sure, and it is asked only when the toolkit believes a window
+    // of the program has the keyboard: it hears late that the display gave it back to the
+    // screen as a box went, or that another program took it.
+    if (!fromStart_ && QGuiApplication::focusWindow() != nullptr) {
         xcb_get_input_focus_reply_t* focus =
             xcb_get_input_focus_reply(display, xcb_get_input_focus(display), nullptr);
         const xcb_window_t focused = focus != nullptr ? focus->focus : XCB_NONE;

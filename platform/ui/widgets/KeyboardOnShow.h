@@ -13,6 +13,7 @@
 
 class QKeyEvent;
 class QWidget;
+struct xcb_connection_t;
 struct xcb_key_press_event_t;
 
 // On a display with no window manager a window has the keyboard only once the program gives it,
@@ -67,6 +68,8 @@ private:
     // display with no window manager only, when no window of the program's own has the
     // keyboard (or from the program's start).
     void mapWithKeyboard(QWidget& window);
+    // Whether a window manager runs on the display (another program maps the windows).
+    static bool Managed(xcb_connection_t* display);
     void seen(unsigned long time);
     // A modal window shows: the keys typed after `since` that the program has not handed to a
     // window yet go to it.
@@ -114,6 +117,11 @@ private:
     quint64 waits_ = 0;
     // Installed from the program's start (InstallFromStart).
     bool fromStart_ = false;
+    // Whether a window manager runs, asked of the display once, as the first box is mapped. One
+    // that starts later has the map asked here sent to it and the display refuses the keyboard
+    // for a window not mapped yet, so it hands the keyboard as it would have; once one that ran
+    // has gone, the toolkit hands it as the box is mapped, as it would without this.
+    std::optional<bool> managed_;
 
     // The display's latest time the program has read, as the toolkit reads it (the reader's
     // input, changes to the program's windows' properties): the keyboard is given as of then. An
