@@ -10,9 +10,10 @@
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QUrl>
+#include <memory>
 
 #include "platform/rtx/UtilityFiles.h"
-#include "platform/ui/widgets/ActiveWindowBack.h"
+#include "platform/ui/widgets/AnsweredDialog.h"
 
 namespace {
 
@@ -115,19 +116,22 @@ std::optional<QString> ConfinedFileDialog::Choose(QWidget* parent, const QString
                                                   const QString& language, const QString& filter,
                                                   const QString& offeredName,
                                                   bool confirmOverwrite) {
-    ConfinedFileDialog dialog(parent, title, purpose, folders, language, filter, offeredName);
-    if (dialog.Folders().isEmpty())
+    auto dialog = std::make_unique<HiddenOnAnswer<ConfinedFileDialog>>(
+        parent, title, purpose, folders, language, filter, offeredName);
+    if (dialog->Folders().isEmpty())
         return std::nullopt;
-    dialog.SetConfirmOverwrite(confirmOverwrite);
-    const ActiveWindowBack activeBack(parent);
-    if (dialog.exec() != QDialog::Accepted)
+    dialog->SetConfirmOverwrite(confirmOverwrite);
+    QStringList chosen;
+    const QStringList allowed = dialog->Folders();
+    if (AnsweredDialog::Exec(std::move(dialog), [&chosen](ConfinedFileDialog& answered) {
+            chosen = answered.selectedFiles();
+        }) != QDialog::Accepted)
         return std::nullopt;
-    const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty())
         return std::nullopt;
     const QString name = QDir::cleanPath(chosen.first());
     // Checked once more: the dialog is gone, and with it every way the name was made.
-    if (!dialog.Allowed(name) || QFileInfo(name).isDir())
+    if (!AllowedIn(allowed, name) || QFileInfo(name).isDir())
         return std::nullopt;
     return name;
 }
@@ -178,15 +182,14 @@ void ConfinedFileDialog::accept() {
         return;
     }
     if (purpose_ == Purpose::Save && info.exists() && confirmOverwrite_) {
-        QMessageBox ask(
+        HiddenOnAnswer<QMessageBox> ask(
             QMessageBox::Question, windowTitle(),
             text("Il file %1 esiste già. Sostituirlo?", "The file %1 already exists. Replace it?")
                 .arg(info.fileName()),
             QMessageBox::NoButton, this);
         QPushButton* yes = ask.addButton(text("&Sì", "&Yes"), QMessageBox::YesRole);
         ask.setDefaultButton(ask.addButton(text("&No", "&No"), QMessageBox::NoRole));
-        const ActiveWindowBack activeBack(this);
-        ask.exec();
+        (void)AnsweredDialog::Exec(ask);
         if (ask.clickedButton() != yes)
             return;
     }
