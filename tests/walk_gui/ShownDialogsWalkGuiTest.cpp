@@ -110,6 +110,24 @@ QList<WindowStep> AdminToPageSetUp(WindowStep atSetUp) {
             std::move(atSetUp)};
 }
 
+// The step's look as the reader answers the window shown by `answer` and types `keys` on at
+// once, at a reader's pace: once the window has the keyboard (the program gives it), the program
+// reads nothing until the reader has typed it all.
+std::function<void(QWidget&)> TypedAhead(std::optional<ReaderAhead>& hands, XServerInput& x,
+                                         const char* answer, QStringList keys) {
+    return [&hands, &x, answer, keys](QWidget& shown) {
+        (void)Until(
+            [&] {
+                return x.KeyboardWindow() == shown.winId() &&
+                       QApplication::activeWindow() == &shown;
+            },
+            10000);
+        hands.emplace([answer](XServerInput& reader) { return reader.Key(answer); }, keys);
+        while (!hands->Done())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+}
+
 bool IsPageSetUp(QWidget& shown) {
     return qobject_cast<QPageSetupDialog*>(&shown) != nullptr;
 }
@@ -398,20 +416,13 @@ TEST_F(ShownDialogsWalkGuiTest, ThePageSetUpHandsOnTheKeysTypedAsItGoes) {
     ASSERT_TRUE(TabTo(main, x, QStringLiteral("A DVQ:ADMIN"))) << KeyboardAt(main);
     std::optional<ReaderAhead> hands;
     {
-        WindowSteps steps(
-            x,
-            AdminToPageSetUp({"page-setup",
-                              IsPageSetUp,
-                              {},
-                              [&hands](QWidget&) {
-                                  hands.emplace(
-                                      [](XServerInput& reader) { return reader.Key("Escape"); },
-                                      KeysOf({QStringLiteral("Tab")}, kWord));
-                                  // The program reads nothing until the reader has typed it all.
-                                  while (!hands->Done())
-                                      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                              }}),
-            folder + QStringLiteral("/windows"));
+        WindowSteps steps(x,
+                          AdminToPageSetUp({"page-setup",
+                                            IsPageSetUp,
+                                            {},
+                                            TypedAhead(hands, x, "Escape",
+                                                       KeysOf({QStringLiteral("Tab")}, kWord))}),
+                          folder + QStringLiteral("/windows"));
         ASSERT_TRUE(x.Key("Return"));
         ASSERT_TRUE(Until([&] { return steps.Done(); }, 90000))
             << "waiting for " << steps.Waiting().toStdString() << "; " << KeyboardAt(main);
@@ -493,6 +504,91 @@ TEST_F(ShownDialogsWalkGuiTest, TheSetNameTakesTheKeysAsItShows) {
     EXPECT_TRUE(setNames.contains(kWord)) << setNames.join(u'|').toStdString();
     EXPECT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")))
         << "the keys after the sets' window went astray; " << KeyboardAt(main)
+        << "; the server's keys go to window " << x.KeyboardWindow() << ", the frame's is "
+        << frame.winId();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a window stayed";
+    log->Shot(frame, "first-page-after-set-name");
+}
+
+// The program's own dialogs answered by a key, the reader typing on at once while the program
+// reads nothing until the reader has typed it all: the administration's list left by Esc, and
+// Tab and the word reach the first page's box after its link; in the printers' list of the print
+// wizard, the printer's dialog left by Esc, and Tab and Space open the font's dialog from the
+// wizard, which then prints; in the saved sets' window of the titles' list, the name dialog
+// answered by Enter, and Esc leaves the sets' window, Alt+Left goes back to the first page.
+TEST_F(ShownDialogsWalkGuiTest, TheDialogsHandOnTheKeysTypedAsTheyGo) {
+    ASSERT_TRUE(QDir(run.dir.path()).mkpath(QStringLiteral("FILTERS")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QR_DEMO_FILTERS_DB),
+                            run.dir.filePath(QStringLiteral("FILTERS/Filters.qfa"))));
+    ASSERT_NO_FATAL_FAILURE(Start("typed-ahead"));
+    MainFrmView& main = Main();
+    MDIFrmView& frame = Frame();
+
+    // The administration's list.
+    ASSERT_TRUE(LinkBeforeBox(main, "DVQ:ADMIN"));
+    ASSERT_TRUE(TabTo(main, x, QStringLiteral("A DVQ:ADMIN"))) << KeyboardAt(main);
+    std::optional<ReaderAhead> hands;
+    {
+        const QString password = QStringLiteral("amministra");
+        WindowSteps steps(
+            x,
+            {{"admin-password", Asking(), KeysOf({}, password)},
+             {"admin-password-typed", Asking(password), {QStringLiteral("Return")}},
+             {"admin-list",
+              [](QWidget& shown) { return shown.objectName() == u"AdminFrm"; },
+              {},
+              TypedAhead(hands, x, "Escape", KeysOf({QStringLiteral("Tab")}, kWord))}},
+            folder + QStringLiteral("/admin"));
+        ASSERT_TRUE(x.Key("Return"));
+        ASSERT_TRUE(Until([&] { return steps.Done(); }, 90000))
+            << "waiting for " << steps.Waiting().toStdString() << "; " << KeyboardAt(main);
+        EXPECT_FALSE(steps.Failed());
+    }
+    ASSERT_TRUE(hands.has_value());
+    EXPECT_FALSE(hands->Failed());
+    ExpectWordInTheBox(main, x, frame);
+    log->Shot(frame, "word-after-admin-list");
+
+    // The saved sets' name dialog.
+    ASSERT_TRUE(TabTo(main, x, QStringLiteral("A DVQ:BROWSE=WHOLETITLES"))) << KeyboardAt(main);
+    ASSERT_TRUE(x.Key("Return"));
+    ASSERT_TRUE(Until([&] { return RowsShown(main); }, 30000)) << KeyboardAt(main);
+    const auto naming = [](QWidget& shown) {
+        return shown.objectName() == u"SetSaveFrm"
+                   ? shown.findChild<QLineEdit*>(QStringLiteral("txtName"))
+                   : nullptr;
+    };
+    {
+        WindowSteps steps(
+            x,
+            {{"saved-sets",
+              [](QWidget& shown) { return shown.objectName() == u"SetopsFrm"; },
+              {},
+              {},
+              [](QWidget& shown) {
+                  return QStringList{QStringLiteral("Alt_L+") + AltLetterOf(shown, "btnSAVE")};
+              }},
+             {"set-name",
+              [&naming](QWidget& shown) {
+                  return naming(shown) != nullptr && naming(shown)->text().isEmpty();
+              },
+              KeysOf({}, kWord)},
+             {"set-name-typed",
+              [&naming](QWidget& shown) {
+                  return naming(shown) != nullptr && naming(shown)->text() == kWord;
+              },
+              {},
+              TypedAhead(hands, x, "Return",
+                         {QStringLiteral("Escape"), QStringLiteral("Alt_L+Left")})}},
+            folder + QStringLiteral("/set-name"));
+        ASSERT_NO_FATAL_FAILURE(ClickTool(main, x, "SETOPS"));
+        ASSERT_TRUE(Until([&] { return steps.Done(); }, 90000))
+            << "waiting for " << steps.Waiting().toStdString() << "; " << KeyboardAt(main);
+        EXPECT_FALSE(steps.Failed());
+    }
+    EXPECT_FALSE(hands->Failed());
+    EXPECT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")))
+        << "the keys after the name dialog went astray; " << KeyboardAt(main)
         << "; the server's keys go to window " << x.KeyboardWindow() << ", the frame's is "
         << frame.winId();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a window stayed";

@@ -213,19 +213,24 @@ void InputAfterAnswer::KeyboardBack() {
 }
 
 bool InputAfterAnswer::eventFilter(QObject* watched, QEvent* event) {
-    if (!watched->isWidgetType() || !event->spontaneous())
+    if (!watched->isWidgetType())
         return false;
+    const bool onBox = watched == &box_ || box_.isAncestorOf(static_cast<QWidget*>(watched));
     switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
             // A click on the box that is going does nothing.
-            if (watched == &box_ || box_.isAncestorOf(static_cast<QWidget*>(watched)))
+            if (!event->spontaneous() || onBox)
                 return false;
             break;
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
         case QEvent::InputMethod:
+            // The reader's, or those a box answered just before this one's answer handed on to
+            // it: they were typed after the answer that ended this one, and go on with it.
+            if (!event->spontaneous() && !onBox)
+                return false;
             break;
         default:
             return false;
