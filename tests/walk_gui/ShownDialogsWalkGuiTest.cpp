@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <QTimer>
 #include <QTreeWidget>
 #include <chrono>
 #include <optional>
@@ -558,6 +559,15 @@ TEST_F(ShownDialogsWalkGuiTest, TheDialogsHandOnTheKeysTypedAsTheyGo) {
                    ? shown.findChild<QLineEdit*>(QStringLiteral("txtName"))
                    : nullptr;
     };
+    // The sets' window that stayed after the keys that leave it fails the walk, and goes.
+    QTimer stayed;
+    stayed.setSingleShot(true);
+    QObject::connect(&stayed, &QTimer::timeout, [] {
+        if (auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ADD_FAILURE() << "the window " << window->objectName().toStdString() << " stayed";
+            window->reject();
+        }
+    });
     {
         WindowSteps steps(
             x,
@@ -578,8 +588,11 @@ TEST_F(ShownDialogsWalkGuiTest, TheDialogsHandOnTheKeysTypedAsTheyGo) {
                   return naming(shown) != nullptr && naming(shown)->text() == kWord;
               },
               {},
-              TypedAhead(hands, x, "Return",
-                         {QStringLiteral("Escape"), QStringLiteral("Alt_L+Left")})}},
+              [&](QWidget& shown) {
+                  TypedAhead(hands, x, "Return",
+                             {QStringLiteral("Escape"), QStringLiteral("Alt_L+Left")})(shown);
+                  stayed.start(20000);
+              }}},
             folder + QStringLiteral("/set-name"));
         ASSERT_NO_FATAL_FAILURE(ClickTool(main, x, "SETOPS"));
         ASSERT_TRUE(Until([&] { return steps.Done(); }, 90000))
