@@ -187,6 +187,35 @@ QString AltLetterOf(QWidget& window, const char* name) {
                                                      : QString();
 }
 
+// The saved sets' name dialog's box.
+QLineEdit* NameBox(QWidget& shown) {
+    return shown.objectName() == u"SetSaveFrm"
+               ? shown.findChild<QLineEdit*>(QStringLiteral("txtName"))
+               : nullptr;
+}
+
+// The saved sets' window, where Alt and Salva's letter open the name dialog, and that dialog,
+// where the word is typed; `atSets` reads the sets' window.
+QList<WindowStep> ToTheSetName(std::function<void(QWidget&)> atSets = {}) {
+    return {{"saved-sets",
+             [](QWidget& shown) { return shown.objectName() == u"SetopsFrm"; },
+             {},
+             std::move(atSets),
+             [](QWidget& shown) {
+                 return QStringList{QStringLiteral("Alt_L+") + AltLetterOf(shown, "btnSAVE")};
+             }},
+            {"set-name",
+             [](QWidget& shown) {
+                 return NameBox(shown) != nullptr && NameBox(shown)->text().isEmpty();
+             },
+             KeysOf({}, kWord)}};
+}
+
+// The name dialog holding the word.
+bool NameTyped(QWidget& shown) {
+    return NameBox(shown) != nullptr && NameBox(shown)->text() == kWord;
+}
+
 }  // namespace
 
 // The demo run of a walk, logged on by the keys, on its first page with the frame holding the
@@ -455,44 +484,26 @@ TEST_F(ShownDialogsWalkGuiTest, TheSetNameTakesTheKeysAsItShows) {
                    ? shown.findChild<QTreeWidget*>(QStringLiteral("lvwSets"))
                    : nullptr;
     };
-    const auto naming = [](QWidget& shown) {
-        return shown.objectName() == u"SetSaveFrm"
-                   ? shown.findChild<QLineEdit*>(QStringLiteral("txtName"))
-                   : nullptr;
-    };
     int stored = -1;
     QStringList setNames;
     {
         WindowSteps steps(
             x,
-            {{"saved-sets",
-              [&sets](QWidget& shown) { return sets(shown) != nullptr; },
-              {},
-              [&](QWidget& shown) { stored = sets(shown)->topLevelItemCount(); },
-              [](QWidget& shown) {
-                  return QStringList{QStringLiteral("Alt_L+") + AltLetterOf(shown, "btnSAVE")};
-              }},
-             {"set-name",
-              [&naming](QWidget& shown) {
-                  return naming(shown) != nullptr && naming(shown)->text().isEmpty();
-              },
-              KeysOf({}, kWord)},
-             {"set-name-typed",
-              [&naming](QWidget& shown) {
-                  return naming(shown) != nullptr && naming(shown)->text() == kWord;
-              },
-              {QStringLiteral("Return")}},
-             {"set-stored",
-              [&](QWidget& shown) {
-                  return sets(shown) != nullptr && sets(shown)->topLevelItemCount() == stored + 1;
-              },
-              // Esc, and at once Alt+Left: back from the list to the first page.
-              {QStringLiteral("Escape"), QStringLiteral("Alt_L+Left")},
-              [&](QWidget& shown) {
-                  QTreeWidget* list = sets(shown);
-                  for (int i = 0; i < list->topLevelItemCount(); ++i)
-                      setNames.append(list->topLevelItem(i)->text(0));
-              }}},
+            ToTheSetName([&](QWidget& shown) { stored = sets(shown)->topLevelItemCount(); }) +
+                QList<WindowStep>{
+                    {"set-name-typed", NameTyped, {QStringLiteral("Return")}},
+                    {"set-stored",
+                     [&](QWidget& shown) {
+                         return sets(shown) != nullptr &&
+                                sets(shown)->topLevelItemCount() == stored + 1;
+                     },
+                     // Esc, and at once Alt+Left: back from the list to the first page.
+                     {QStringLiteral("Escape"), QStringLiteral("Alt_L+Left")},
+                     [&](QWidget& shown) {
+                         QTreeWidget* list = sets(shown);
+                         for (int i = 0; i < list->topLevelItemCount(); ++i)
+                             setNames.append(list->topLevelItem(i)->text(0));
+                     }}},
             folder + QStringLiteral("/windows"));
         ASSERT_NO_FATAL_FAILURE(ClickTool(main, x, "SETOPS"));
         ASSERT_TRUE(Until([&] { return steps.Done(); }, 90000))
@@ -554,11 +565,6 @@ TEST_F(ShownDialogsWalkGuiTest, TheDialogsHandOnTheKeysTypedAsTheyGo) {
     ASSERT_TRUE(TabTo(main, x, QStringLiteral("A DVQ:BROWSE=WHOLETITLES"))) << KeyboardAt(main);
     ASSERT_TRUE(x.Key("Return"));
     ASSERT_TRUE(Until([&] { return RowsShown(main); }, 30000)) << KeyboardAt(main);
-    const auto naming = [](QWidget& shown) {
-        return shown.objectName() == u"SetSaveFrm"
-                   ? shown.findChild<QLineEdit*>(QStringLiteral("txtName"))
-                   : nullptr;
-    };
     // The sets' window that stayed after the keys that leave it fails the walk, and goes.
     QTimer stayed;
     stayed.setSingleShot(true);
@@ -571,28 +577,16 @@ TEST_F(ShownDialogsWalkGuiTest, TheDialogsHandOnTheKeysTypedAsTheyGo) {
     {
         WindowSteps steps(
             x,
-            {{"saved-sets",
-              [](QWidget& shown) { return shown.objectName() == u"SetopsFrm"; },
-              {},
-              {},
-              [](QWidget& shown) {
-                  return QStringList{QStringLiteral("Alt_L+") + AltLetterOf(shown, "btnSAVE")};
-              }},
-             {"set-name",
-              [&naming](QWidget& shown) {
-                  return naming(shown) != nullptr && naming(shown)->text().isEmpty();
-              },
-              KeysOf({}, kWord)},
-             {"set-name-typed",
-              [&naming](QWidget& shown) {
-                  return naming(shown) != nullptr && naming(shown)->text() == kWord;
-              },
-              {},
-              [&](QWidget& shown) {
-                  TypedAhead(hands, x, "Return",
-                             {QStringLiteral("Escape"), QStringLiteral("Alt_L+Left")})(shown);
-                  stayed.start(20000);
-              }}},
+            ToTheSetName() + QList<WindowStep>{{"set-name-typed",
+                                                NameTyped,
+                                                {},
+                                                [&](QWidget& shown) {
+                                                    TypedAhead(
+                                                        hands, x, "Return",
+                                                        {QStringLiteral("Escape"),
+                                                         QStringLiteral("Alt_L+Left")})(shown);
+                                                    stayed.start(20000);
+                                                }}},
             folder + QStringLiteral("/set-name"));
         ASSERT_NO_FATAL_FAILURE(ClickTool(main, x, "SETOPS"));
         ASSERT_TRUE(Until([&] { return steps.Done(); }, 90000))

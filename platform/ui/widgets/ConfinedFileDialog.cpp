@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QUrl>
-#include <memory>
 
 #include "platform/rtx/UtilityFiles.h"
 #include "platform/ui/widgets/AnsweredDialog.h"
@@ -116,22 +115,21 @@ std::optional<QString> ConfinedFileDialog::Choose(QWidget* parent, const QString
                                                   const QString& language, const QString& filter,
                                                   const QString& offeredName,
                                                   bool confirmOverwrite) {
-    auto dialog = std::make_unique<HiddenOnAnswer<ConfinedFileDialog>>(
-        parent, title, purpose, folders, language, filter, offeredName);
-    if (dialog->Folders().isEmpty())
+    // The caller's own, gone with it: a dialog lingering among its parent's children would be
+    // found where the parent looks for its own widgets.
+    HiddenOnAnswer<ConfinedFileDialog> dialog(parent, title, purpose, folders, language, filter,
+                                              offeredName);
+    if (dialog.Folders().isEmpty())
         return std::nullopt;
-    dialog->SetConfirmOverwrite(confirmOverwrite);
-    QStringList chosen;
-    const QStringList allowed = dialog->Folders();
-    if (AnsweredDialog::Exec(std::move(dialog), [&chosen](ConfinedFileDialog& answered) {
-            chosen = answered.selectedFiles();
-        }) != QDialog::Accepted)
+    dialog.SetConfirmOverwrite(confirmOverwrite);
+    if (AnsweredDialog::Exec(dialog) != QDialog::Accepted)
         return std::nullopt;
+    const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty())
         return std::nullopt;
     const QString name = QDir::cleanPath(chosen.first());
     // Checked once more: the dialog is gone, and with it every way the name was made.
-    if (!AllowedIn(allowed, name) || QFileInfo(name).isDir())
+    if (!dialog.Allowed(name) || QFileInfo(name).isDir())
         return std::nullopt;
     return name;
 }
