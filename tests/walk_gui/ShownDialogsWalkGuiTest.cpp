@@ -234,6 +234,23 @@ protected:
     MainFrmView& Main() { return *program->MainWindow(); }
     MDIFrmView& Frame() { return program->Frame(); }
 
+    // Enter on the link before the first page's box, and the windows' steps (their pictures in
+    // `pictures`), in one of which the reader types ahead with `hands`: the word reaches the box.
+    void WordAfterTypingAhead(QList<WindowStep> walk, const char* pictures,
+                              const std::optional<ReaderAhead>& hands) {
+        MainFrmView& main = Main();
+        {
+            WindowSteps steps(x, std::move(walk), folder + u'/' + QLatin1String(pictures));
+            ASSERT_TRUE(x.Key("Return"));
+            ASSERT_TRUE(Until([&] { return steps.Done(); }, 90000))
+                << "waiting for " << steps.Waiting().toStdString() << "; " << KeyboardAt(main);
+            EXPECT_FALSE(steps.Failed());
+        }
+        ASSERT_TRUE(hands.has_value());
+        EXPECT_FALSE(hands->Failed());
+        ExpectWordInTheBox(main, x, Frame());
+    }
+
     // A walk that went to its end closes the program's windows as the reader's session ends.
     void TearDown() override {
         KxRtxOle::Utility::SetMessageBoxHandler({});
@@ -445,22 +462,12 @@ TEST_F(ShownDialogsWalkGuiTest, ThePageSetUpHandsOnTheKeysTypedAsItGoes) {
     ASSERT_TRUE(LinkBeforeBox(main, "DVQ:ADMIN"));
     ASSERT_TRUE(TabTo(main, x, QStringLiteral("A DVQ:ADMIN"))) << KeyboardAt(main);
     std::optional<ReaderAhead> hands;
-    {
-        WindowSteps steps(x,
-                          AdminToPageSetUp({"page-setup",
-                                            IsPageSetUp,
-                                            {},
-                                            TypedAhead(hands, x, "Escape",
-                                                       KeysOf({QStringLiteral("Tab")}, kWord))}),
-                          folder + QStringLiteral("/windows"));
-        ASSERT_TRUE(x.Key("Return"));
-        ASSERT_TRUE(Until([&] { return steps.Done(); }, 90000))
-            << "waiting for " << steps.Waiting().toStdString() << "; " << KeyboardAt(main);
-        EXPECT_FALSE(steps.Failed());
-    }
-    ASSERT_TRUE(hands.has_value());
-    EXPECT_FALSE(hands->Failed());
-    ExpectWordInTheBox(main, x, frame);
+    ASSERT_NO_FATAL_FAILURE(WordAfterTypingAhead(
+        AdminToPageSetUp({"page-setup",
+                          IsPageSetUp,
+                          {},
+                          TypedAhead(hands, x, "Escape", KeysOf({QStringLiteral("Tab")}, kWord))}),
+        "windows", hands));
     log->Shot(frame, "word-after-late-page-setup");
 }
 
@@ -540,25 +547,15 @@ TEST_F(ShownDialogsWalkGuiTest, TheDialogsHandOnTheKeysTypedAsTheyGo) {
     ASSERT_TRUE(LinkBeforeBox(main, "DVQ:ADMIN"));
     ASSERT_TRUE(TabTo(main, x, QStringLiteral("A DVQ:ADMIN"))) << KeyboardAt(main);
     std::optional<ReaderAhead> hands;
-    {
-        const QString password = QStringLiteral("amministra");
-        WindowSteps steps(
-            x,
-            {{"admin-password", Asking(), KeysOf({}, password)},
-             {"admin-password-typed", Asking(password), {QStringLiteral("Return")}},
-             {"admin-list",
-              [](QWidget& shown) { return shown.objectName() == u"AdminFrm"; },
-              {},
-              TypedAhead(hands, x, "Escape", KeysOf({QStringLiteral("Tab")}, kWord))}},
-            folder + QStringLiteral("/admin"));
-        ASSERT_TRUE(x.Key("Return"));
-        ASSERT_TRUE(Until([&] { return steps.Done(); }, 90000))
-            << "waiting for " << steps.Waiting().toStdString() << "; " << KeyboardAt(main);
-        EXPECT_FALSE(steps.Failed());
-    }
-    ASSERT_TRUE(hands.has_value());
-    EXPECT_FALSE(hands->Failed());
-    ExpectWordInTheBox(main, x, frame);
+    const QString password = QStringLiteral("amministra");
+    ASSERT_NO_FATAL_FAILURE(WordAfterTypingAhead(
+        {{"admin-password", Asking(), KeysOf({}, password)},
+         {"admin-password-typed", Asking(password), {QStringLiteral("Return")}},
+         {"admin-list",
+          [](QWidget& shown) { return shown.objectName() == u"AdminFrm"; },
+          {},
+          TypedAhead(hands, x, "Escape", KeysOf({QStringLiteral("Tab")}, kWord))}},
+        "admin", hands));
     log->Shot(frame, "word-after-admin-list");
 
     // The saved sets' name dialog.
