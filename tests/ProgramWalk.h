@@ -13,8 +13,11 @@
 #include <QScreen>
 #include <QSet>
 #include <QTest>
+#include <csignal>
 #include <functional>
 #include <optional>
+
+#include <sys/types.h>
 
 #include "XServerInput.h"
 
@@ -105,6 +108,25 @@ public:
         if (strokes.size() <= 1)
             (void)Picture(window, step);
         return true;
+    }
+
+    // The same keys typed while the program reads nothing: it is stopped from before the first
+    // until after the last, as a loaded machine may leave it, and goes on to find them all
+    // waiting.
+    bool KeysAhead(const XServerInput::Shown& window, const char* step, const QStringList& keys) {
+        if (::kill(static_cast<pid_t>(pid_), SIGSTOP) != 0) {
+            ADD_FAILURE() << "the program could not be stopped at step " << step;
+            return false;
+        }
+        const bool typed = Keys(window, step, keys);
+        // A question to the server, answered once it has taken every key before: the program
+        // reads the first only after that.
+        (void)x_.KeyboardWindow();
+        if (::kill(static_cast<pid_t>(pid_), SIGCONT) != 0) {
+            ADD_FAILURE() << "the program could not go on at step " << step;
+            return false;
+        }
+        return typed;
     }
 
     // The window's picture as the screen shows it, kept as the next NN-name.png.

@@ -19,10 +19,12 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "autolist/sections/AutoRunSections.h"
 #include "autolist/views/frmProcNameView.h"
-#include "platform/ui/widgets/ActiveWindowBack.h"
+#include "platform/ui/widgets/AboutBox.h"
+#include "platform/ui/widgets/AnsweredDialog.h"
 #include "platform/ui/widgets/ScreenPlace.h"
 
 namespace {
@@ -321,16 +323,14 @@ QIcon frmMainView::GetIcon(const DeskShortcut& shortcut) const {
 
 bool frmMainView::ShowItemDialog(frmProcName& dialog) {
     frmProcNameView view(dialog, this);
-    const ActiveWindowBack activeBack(this);
-    return view.exec() == QDialog::Accepted;
+    return AnsweredDialog::Exec(view) == QDialog::Accepted;
 }
 
 void frmMainView::ShowInfoBox(const ProductInfo& product, const QString& infoFile) {
     Q_UNUSED(infoFile);
-    const ActiveWindowBack activeBack(this);
-    QMessageBox::about(this, logic_->Caption(),
-                       QStringLiteral("%1 %2\n%3")
-                           .arg(product.ProductName(), product.Version(), product.Copyright()));
+    AboutBox::Show(this, logic_->Caption(),
+                   QStringLiteral("%1 %2\n%3")
+                       .arg(product.ProductName(), product.Version(), product.Copyright()));
 }
 
 void frmMainView::closeEvent(QCloseEvent* event) {

@@ -13,8 +13,8 @@
 #include "platform/ui/widgets/ConfinedFileDialog.h"
 
 frmProcNameView::frmProcNameView(frmProcName& state, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
+    : HiddenOnAnswer<QDialog>(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       state_(state) {
     setObjectName(QStringLiteral("frmProcName"));
     setWindowTitle(QStringLiteral("Programma"));

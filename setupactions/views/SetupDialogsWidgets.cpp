@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
-#include "platform/ui/widgets/ActiveWindowBack.h"
+#include "platform/ui/widgets/AnsweredDialog.h"
 #include "setupactions/frmIE.h"
 #include "setupactions/views/frmDialogView.h"
 #include "setupactions/views/frmIEView.h"
@@ -32,6 +32,5 @@ void SetupDialogsWidgets::WaitUnload() {
 
 void SetupDialogsWidgets::IeShowModal(frmIE& form) {
     frmIEView view(form);
-    const ActiveWindowBack activeBack;
-    view.exec();
+    (void)AnsweredDialog::Exec(view);
 }

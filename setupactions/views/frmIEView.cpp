@@ -14,7 +14,7 @@
 #include "setupactions/frmIE.h"
 #include "setupactions/views/modPelRun.h"
 
-frmIEView::frmIEView(frmIE& form, QWidget* parent) : QDialog(parent), form_(form) {
+frmIEView::frmIEView(frmIE& form, QWidget* parent) : HiddenOnAnswer<QDialog>(parent), form_(form) {
     setObjectName(QStringLiteral("frmIE"));
     setWindowTitle(form_.Caption);
     setModal(true);

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "platform/ui/widgets/HiddenOnAnswer.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -9,7 +11,7 @@ class frmIE;
 
 // The browser set-up dialog: the installer's path, a browse button, "Installa" and
 // "Non installare". The logic (frmIE) checks and starts the installer and keeps the answer.
-class frmIEView final : public QDialog {
+class frmIEView final : public HiddenOnAnswer<QDialog> {
     Q_OBJECT
 
 public:

@@ -7,12 +7,12 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "platform/ui/widgets/ActiveWindowBack.h"
+#include "platform/ui/widgets/AnsweredDialog.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
 
 AutoRunFrmView::AutoRunFrmView(QWidget* parent, int tickMs)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::MSWindowsFixedSizeDialogHint),
+    : HiddenOnAnswer<QDialog>(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                          Qt::MSWindowsFixedSizeDialogHint),
       form_(*this) {
     setObjectName(QStringLiteral("AutoRunFrm"));
     setWindowTitle(AutoRunFrm::Caption());
@@ -64,8 +64,7 @@ void AutoRunFrmView::Start(const QStringList& lines) {
     }
     form_.Start();
     if (form_.Running) {
-        const ActiveWindowBack activeBack(parentWidget());
-        exec();
+        (void)AnsweredDialog::Exec(*this);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QStringList>
 
+#include "platform/ui/widgets/HiddenOnAnswer.h"
 #include "shell/AutoRunFrm.h"
 
 class QLabel;
@@ -12,7 +13,7 @@ class QTimer;
 
 // The runner window: list, count-down and its two buttons over the AutoRunFrm logic. Esc
 // presses "&Interrompi"; the window has no close box.
-class AutoRunFrmView final : public QDialog, public AutoRunPort {
+class AutoRunFrmView final : public HiddenOnAnswer<QDialog>, public AutoRunPort {
     Q_OBJECT
 public:
     // `tickMs`: the count-down's step; a second but in tests.

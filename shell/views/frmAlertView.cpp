@@ -4,12 +4,12 @@
 #include <QTimer>
 
 #include "platform/ui/BreakableText.h"
-#include "platform/ui/widgets/ActiveWindowBack.h"
+#include "platform/ui/widgets/AnsweredDialog.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
 
 frmAlertView::frmAlertView(QWidget* parent, int showMs)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::MSWindowsFixedSizeDialogHint) {
+    : HiddenOnAnswer<QDialog>(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                          Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("frmAlert"));
     setWindowTitle(QStringLiteral("Sorbela Shell"));
     setModal(true);
@@ -30,6 +30,5 @@ void frmAlertView::ShowAlert(const QString& text) {
     label1_->setText(BreakableText::ForLabel(text));
     TwipsGeometry::FitToText(*this);
     timer1_->start();
-    const ActiveWindowBack activeBack(parentWidget());
-    exec();
+    (void)AnsweredDialog::Exec(*this);
 }

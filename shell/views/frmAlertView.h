@@ -2,11 +2,13 @@
 
 #include <QDialog>
 
+#include "platform/ui/widgets/HiddenOnAnswer.h"
+
 class QLabel;
 class QTimer;
 
 // The shell's alert: a text shown for three seconds in a window without buttons.
-class frmAlertView final : public QDialog {
+class frmAlertView final : public HiddenOnAnswer<QDialog> {
     Q_OBJECT
 public:
     static constexpr int kShowMs = 3000;

@@ -8,12 +8,12 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "platform/ui/widgets/ActiveWindowBack.h"
+#include "platform/ui/widgets/AnsweredDialog.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
 
 frmShutdownView::frmShutdownView(QWidget* parent, int tickMs)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::MSWindowsFixedSizeDialogHint),
+    : HiddenOnAnswer<QDialog>(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                          Qt::MSWindowsFixedSizeDialogHint),
       form_(*this) {
     setObjectName(QStringLiteral("frmShutdown"));
     setWindowTitle(frmShutdown::Caption());
@@ -67,8 +67,7 @@ frmShutdownView::frmShutdownView(QWidget* parent, int tickMs)
 
 qint32 frmShutdownView::ShutDown(qint32 shutCount) {
     form_.Prepare(shutCount);
-    const ActiveWindowBack activeBack(parentWidget());
-    exec();
+    (void)AnsweredDialog::Exec(*this);
     return form_.ExitFlags;
 }
 

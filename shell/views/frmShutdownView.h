@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include "platform/ui/widgets/HiddenOnAnswer.h"
 #include "shell/frmShutdown.h"
 
 class QLabel;
@@ -10,7 +11,7 @@ class QTimer;
 
 // The shut-down dialog over the frmShutdown logic: three choices, OK and the count-down labels.
 // It has no close box and Esc does nothing: only OK or the count-down end it.
-class frmShutdownView final : public QDialog, public ShutdownPort {
+class frmShutdownView final : public HiddenOnAnswer<QDialog>, public ShutdownPort {
     Q_OBJECT
 public:
     // `tickMs`: the count-down's step; a second but in tests.

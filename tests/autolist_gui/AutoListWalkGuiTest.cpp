@@ -335,7 +335,8 @@ TEST(AutoListWalkGuiTest, EveryWindowTakesTheKeysAsItShows) {
                            QStringLiteral("Return")}));
 
     // NEW: a Windows entry named like the one there (the name taken), Enter; the dialog again,
-    // Esc; at once "c" in the main window chooses Cassa, which DELETE removes.
+    // Esc; at once "c" in the main window chooses Cassa, which DELETE removes. The editor reads
+    // the Esc and the "c" only once both are typed.
     ASSERT_TRUE(walk.Back("main-after-third", main->id));
     click(places.Button("NEW"));
     ASSERT_TRUE(shown = walk.New("item-dialog-same-name", IsItemDialog));
@@ -347,8 +348,9 @@ TEST(AutoListWalkGuiTest, EveryWindowTakesTheKeysAsItShows) {
     ASSERT_TRUE(shown = walk.New("name-taken", IsBox));
     ASSERT_TRUE(walk.Keys(*shown, "name-taken", {QStringLiteral("Return")}));
     ASSERT_TRUE(shown = walk.New("item-dialog-kept", IsItemDialog));
-    ASSERT_TRUE(
-        walk.Keys(*shown, "item-dialog-kept", {QStringLiteral("Escape"), QStringLiteral("c")}));
+    // Typed while the editor reads nothing: the "c" after the Esc still reaches the main window.
+    ASSERT_TRUE(walk.KeysAhead(*shown, "item-dialog-kept",
+                               {QStringLiteral("Escape"), QStringLiteral("c")}));
     ASSERT_TRUE(walk.Back("main-after-escape", main->id));
     QTest::qWait(300);
     click(places.Button("DELETE"));
@@ -367,7 +369,8 @@ TEST(AutoListWalkGuiTest, EveryWindowTakesTheKeysAsItShows) {
     ASSERT_TRUE(walk.Keys(*shown, "item-dialog-chosen", {QStringLiteral("Return")}));
 
     // The help menu by its arrow: Down, Down and Enter (Informazioni); the information box,
-    // Esc; at once "d" in the main window chooses Diario, which DELETE removes.
+    // Esc; at once "d" in the main window chooses Diario, which DELETE removes. The editor reads
+    // the Esc and the "d" only once both are typed.
     ASSERT_TRUE(walk.Back("main-after-browse", main->id));
     click(places.HelpArrow());
     ASSERT_TRUE(shown = walk.New("help-menu", IsMenu));
@@ -375,7 +378,8 @@ TEST(AutoListWalkGuiTest, EveryWindowTakesTheKeysAsItShows) {
         walk.Keys(*shown, "help-menu",
                   {QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}));
     ASSERT_TRUE(shown = walk.New("information", IsMain));
-    ASSERT_TRUE(walk.Keys(*shown, "information", {QStringLiteral("Escape"), QStringLiteral("d")}));
+    ASSERT_TRUE(
+        walk.KeysAhead(*shown, "information", {QStringLiteral("Escape"), QStringLiteral("d")}));
     ASSERT_TRUE(walk.Back("main-after-information", main->id));
     QTest::qWait(300);
     click(places.Button("DELETE"));

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <QTimer>
 #include <QTreeWidget>
 #include <chrono>
 #include <optional>
@@ -110,6 +111,24 @@ QList<WindowStep> AdminToPageSetUp(WindowStep atSetUp) {
             std::move(atSetUp)};
 }
 
+// The step's look as the reader answers the window shown by `answer` and types `keys` on at
+// once, at a reader's pace: once the window has the keyboard (the program gives it), the program
+// reads nothing until the reader has typed it all.
+std::function<void(QWidget&)> TypedAhead(std::optional<ReaderAhead>& hands, XServerInput& x,
+                                         const char* answer, QStringList keys) {
+    return [&hands, &x, answer, keys](QWidget& shown) {
+        (void)Until(
+            [&] {
+                return x.KeyboardWindow() == shown.winId() &&
+                       QApplication::activeWindow() == &shown;
+            },
+            10000);
+        hands.emplace([answer](XServerInput& reader) { return reader.Key(answer); }, keys);
+        while (!hands->Done())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+}
+
 bool IsPageSetUp(QWidget& shown) {
     return qobject_cast<QPageSetupDialog*>(&shown) != nullptr;
 }
@@ -168,6 +187,35 @@ QString AltLetterOf(QWidget& window, const char* name) {
                                                      : QString();
 }
 
+// The saved sets' name dialog's box.
+QLineEdit* NameBox(QWidget& shown) {
+    return shown.objectName() == u"SetSaveFrm"
+               ? shown.findChild<QLineEdit*>(QStringLiteral("txtName"))
+               : nullptr;
+}
+
+// The saved sets' window, where Alt and Salva's letter open the name dialog, and that dialog,
+// where the word is typed; `atSets` reads the sets' window.
+QList<WindowStep> ToTheSetName(std::function<void(QWidget&)> atSets = {}) {
+    return {{"saved-sets",
+             [](QWidget& shown) { return shown.objectName() == u"SetopsFrm"; },
+             {},
+             std::move(atSets),
+             [](QWidget& shown) {
+                 return QStringList{QStringLiteral("Alt_L+") + AltLetterOf(shown, "btnSAVE")};
+             }},
+            {"set-name",
+             [](QWidget& shown) {
+                 return NameBox(shown) != nullptr && NameBox(shown)->text().isEmpty();
+             },
+             KeysOf({}, kWord)}};
+}
+
+// The name dialog holding the word.
+bool NameTyped(QWidget& shown) {
+    return NameBox(shown) != nullptr && NameBox(shown)->text() == kWord;
+}
+
 }  // namespace
 
 // The demo run of a walk, logged on by the keys, on its first page with the frame holding the
@@ -185,6 +233,23 @@ protected:
     }
     MainFrmView& Main() { return *program->MainWindow(); }
     MDIFrmView& Frame() { return program->Frame(); }
+
+    // Enter on the link before the first page's box, and the windows' steps (their pictures in
+    // `pictures`), in one of which the reader types ahead with `hands`: the word reaches the box.
+    void WordAfterTypingAhead(QList<WindowStep> walk, const char* pictures,
+                              const std::optional<ReaderAhead>& hands) {
+        MainFrmView& main = Main();
+        {
+            WindowSteps steps(x, std::move(walk), folder + u'/' + QLatin1String(pictures));
+            ASSERT_TRUE(x.Key("Return"));
+            ASSERT_TRUE(Until([&] { return steps.Done(); }, 90000))
+                << "waiting for " << steps.Waiting().toStdString() << "; " << KeyboardAt(main);
+            EXPECT_FALSE(steps.Failed());
+        }
+        ASSERT_TRUE(hands.has_value());
+        EXPECT_FALSE(hands->Failed());
+        ExpectWordInTheBox(main, x, Frame());
+    }
 
     // A walk that went to its end closes the program's windows as the reader's session ends.
     void TearDown() override {
@@ -397,29 +462,12 @@ TEST_F(ShownDialogsWalkGuiTest, ThePageSetUpHandsOnTheKeysTypedAsItGoes) {
     ASSERT_TRUE(LinkBeforeBox(main, "DVQ:ADMIN"));
     ASSERT_TRUE(TabTo(main, x, QStringLiteral("A DVQ:ADMIN"))) << KeyboardAt(main);
     std::optional<ReaderAhead> hands;
-    {
-        WindowSteps steps(
-            x,
-            AdminToPageSetUp({"page-setup",
-                              IsPageSetUp,
-                              {},
-                              [&hands](QWidget&) {
-                                  hands.emplace(
-                                      [](XServerInput& reader) { return reader.Key("Escape"); },
-                                      KeysOf({QStringLiteral("Tab")}, kWord));
-                                  // The program reads nothing until the reader has typed it all.
-                                  while (!hands->Done())
-                                      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                              }}),
-            folder + QStringLiteral("/windows"));
-        ASSERT_TRUE(x.Key("Return"));
-        ASSERT_TRUE(Until([&] { return steps.Done(); }, 90000))
-            << "waiting for " << steps.Waiting().toStdString() << "; " << KeyboardAt(main);
-        EXPECT_FALSE(steps.Failed());
-    }
-    ASSERT_TRUE(hands.has_value());
-    EXPECT_FALSE(hands->Failed());
-    ExpectWordInTheBox(main, x, frame);
+    ASSERT_NO_FATAL_FAILURE(WordAfterTypingAhead(
+        AdminToPageSetUp({"page-setup",
+                          IsPageSetUp,
+                          {},
+                          TypedAhead(hands, x, "Escape", KeysOf({QStringLiteral("Tab")}, kWord))}),
+        "windows", hands));
     log->Shot(frame, "word-after-late-page-setup");
 }
 
@@ -443,44 +491,26 @@ TEST_F(ShownDialogsWalkGuiTest, TheSetNameTakesTheKeysAsItShows) {
                    ? shown.findChild<QTreeWidget*>(QStringLiteral("lvwSets"))
                    : nullptr;
     };
-    const auto naming = [](QWidget& shown) {
-        return shown.objectName() == u"SetSaveFrm"
-                   ? shown.findChild<QLineEdit*>(QStringLiteral("txtName"))
-                   : nullptr;
-    };
     int stored = -1;
     QStringList setNames;
     {
         WindowSteps steps(
             x,
-            {{"saved-sets",
-              [&sets](QWidget& shown) { return sets(shown) != nullptr; },
-              {},
-              [&](QWidget& shown) { stored = sets(shown)->topLevelItemCount(); },
-              [](QWidget& shown) {
-                  return QStringList{QStringLiteral("Alt_L+") + AltLetterOf(shown, "btnSAVE")};
-              }},
-             {"set-name",
-              [&naming](QWidget& shown) {
-                  return naming(shown) != nullptr && naming(shown)->text().isEmpty();
-              },
-              KeysOf({}, kWord)},
-             {"set-name-typed",
-              [&naming](QWidget& shown) {
-                  return naming(shown) != nullptr && naming(shown)->text() == kWord;
-              },
-              {QStringLiteral("Return")}},
-             {"set-stored",
-              [&](QWidget& shown) {
-                  return sets(shown) != nullptr && sets(shown)->topLevelItemCount() == stored + 1;
-              },
-              // Esc, and at once Alt+Left: back from the list to the first page.
-              {QStringLiteral("Escape"), QStringLiteral("Alt_L+Left")},
-              [&](QWidget& shown) {
-                  QTreeWidget* list = sets(shown);
-                  for (int i = 0; i < list->topLevelItemCount(); ++i)
-                      setNames.append(list->topLevelItem(i)->text(0));
-              }}},
+            ToTheSetName([&](QWidget& shown) { stored = sets(shown)->topLevelItemCount(); }) +
+                QList<WindowStep>{
+                    {"set-name-typed", NameTyped, {QStringLiteral("Return")}},
+                    {"set-stored",
+                     [&](QWidget& shown) {
+                         return sets(shown) != nullptr &&
+                                sets(shown)->topLevelItemCount() == stored + 1;
+                     },
+                     // Esc, and at once Alt+Left: back from the list to the first page.
+                     {QStringLiteral("Escape"), QStringLiteral("Alt_L+Left")},
+                     [&](QWidget& shown) {
+                         QTreeWidget* list = sets(shown);
+                         for (int i = 0; i < list->topLevelItemCount(); ++i)
+                             setNames.append(list->topLevelItem(i)->text(0));
+                     }}},
             folder + QStringLiteral("/windows"));
         ASSERT_NO_FATAL_FAILURE(ClickTool(main, x, "SETOPS"));
         ASSERT_TRUE(Until([&] { return steps.Done(); }, 90000))
@@ -493,6 +523,76 @@ TEST_F(ShownDialogsWalkGuiTest, TheSetNameTakesTheKeysAsItShows) {
     EXPECT_TRUE(setNames.contains(kWord)) << setNames.join(u'|').toStdString();
     EXPECT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")))
         << "the keys after the sets' window went astray; " << KeyboardAt(main)
+        << "; the server's keys go to window " << x.KeyboardWindow() << ", the frame's is "
+        << frame.winId();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a window stayed";
+    log->Shot(frame, "first-page-after-set-name");
+}
+
+// The program's own dialogs answered by a key, the reader typing on at once while the program
+// reads nothing until the reader has typed it all: the administration's list left by Esc, and
+// Tab and the word reach the first page's box after its link; in the printers' list of the print
+// wizard, the printer's dialog left by Esc, and Tab and Space open the font's dialog from the
+// wizard, which then prints; in the saved sets' window of the titles' list, the name dialog
+// answered by Enter, and Esc leaves the sets' window, Alt+Left goes back to the first page.
+TEST_F(ShownDialogsWalkGuiTest, TheDialogsHandOnTheKeysTypedAsTheyGo) {
+    ASSERT_TRUE(QDir(run.dir.path()).mkpath(QStringLiteral("FILTERS")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QR_DEMO_FILTERS_DB),
+                            run.dir.filePath(QStringLiteral("FILTERS/Filters.qfa"))));
+    ASSERT_NO_FATAL_FAILURE(Start("typed-ahead"));
+    MainFrmView& main = Main();
+    MDIFrmView& frame = Frame();
+
+    // The administration's list.
+    ASSERT_TRUE(LinkBeforeBox(main, "DVQ:ADMIN"));
+    ASSERT_TRUE(TabTo(main, x, QStringLiteral("A DVQ:ADMIN"))) << KeyboardAt(main);
+    std::optional<ReaderAhead> hands;
+    const QString password = QStringLiteral("amministra");
+    ASSERT_NO_FATAL_FAILURE(WordAfterTypingAhead(
+        {{"admin-password", Asking(), KeysOf({}, password)},
+         {"admin-password-typed", Asking(password), {QStringLiteral("Return")}},
+         {"admin-list",
+          [](QWidget& shown) { return shown.objectName() == u"AdminFrm"; },
+          {},
+          TypedAhead(hands, x, "Escape", KeysOf({QStringLiteral("Tab")}, kWord))}},
+        "admin", hands));
+    log->Shot(frame, "word-after-admin-list");
+
+    // The saved sets' name dialog.
+    ASSERT_TRUE(TabTo(main, x, QStringLiteral("A DVQ:BROWSE=WHOLETITLES"))) << KeyboardAt(main);
+    ASSERT_TRUE(x.Key("Return"));
+    ASSERT_TRUE(Until([&] { return RowsShown(main); }, 30000)) << KeyboardAt(main);
+    // The sets' window that stayed after the keys that leave it fails the walk, and goes.
+    QTimer stayed;
+    stayed.setSingleShot(true);
+    QObject::connect(&stayed, &QTimer::timeout, [] {
+        if (auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ADD_FAILURE() << "the window " << window->objectName().toStdString() << " stayed";
+            window->reject();
+        }
+    });
+    {
+        WindowSteps steps(
+            x,
+            ToTheSetName() + QList<WindowStep>{{"set-name-typed",
+                                                NameTyped,
+                                                {},
+                                                [&](QWidget& shown) {
+                                                    TypedAhead(
+                                                        hands, x, "Return",
+                                                        {QStringLiteral("Escape"),
+                                                         QStringLiteral("Alt_L+Left")})(shown);
+                                                    stayed.start(20000);
+                                                }}},
+            folder + QStringLiteral("/set-name"));
+        ASSERT_NO_FATAL_FAILURE(ClickTool(main, x, "SETOPS"));
+        ASSERT_TRUE(Until([&] { return steps.Done(); }, 90000))
+            << "waiting for " << steps.Waiting().toStdString() << "; " << KeyboardAt(main);
+        EXPECT_FALSE(steps.Failed());
+    }
+    EXPECT_FALSE(hands->Failed());
+    EXPECT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")))
+        << "the keys after the name dialog went astray; " << KeyboardAt(main)
         << "; the server's keys go to window " << x.KeyboardWindow() << ", the frame's is "
         << frame.winId();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a window stayed";

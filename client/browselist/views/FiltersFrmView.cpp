@@ -6,14 +6,13 @@
 #include <QVBoxLayout>
 
 #include "client/browselist/FiltersFrm.h"
-#include "platform/rtx/WaitScope.h"
-#include "platform/ui/widgets/ActiveWindowBack.h"
+#include "platform/ui/widgets/AnsweredDialog.h"
 #include "platform/ui/widgets/DialogButtonRow.h"
 #include "platform/ui/widgets/NothingChosen.h"
 
 FiltersFrmView::FiltersFrmView(FiltersFrm& form, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
+    : HiddenOnAnswer<QDialog>(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       form_(form) {
     setObjectName(QStringLiteral("FiltersFrm"));
     setWindowTitle(FiltersFrm::Caption());
@@ -42,9 +41,7 @@ qint32 FiltersFrmView::selectedRow() const {
 
 bool FiltersFrmView::ShowModal(FiltersFrm& form, QWidget* parent) {
     FiltersFrmView view(form, parent);
-    const KxRtxOle::WaitScope waiting;
-    const ActiveWindowBack activeBack(parent);
-    view.exec();
+    (void)AnsweredDialog::Exec(view);
     return false;
 }
 

@@ -2,12 +2,14 @@
 
 #include <QDialog>
 
+#include "platform/ui/widgets/HiddenOnAnswer.h"
+
 class FiltersFrm;
 class QListWidget;
 
 // The filter selection dialog's window, "Selezione filtro": the list of filters and the buttons
 // "Applica" (default) and "Chiudi" (Esc). The logic is FiltersFrm's.
-class FiltersFrmView final : public QDialog {
+class FiltersFrmView final : public HiddenOnAnswer<QDialog> {
     Q_OBJECT
 public:
     explicit FiltersFrmView(FiltersFrm& form, QWidget* parent = nullptr);

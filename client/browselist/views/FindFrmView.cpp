@@ -14,14 +14,13 @@
 
 #include "client/browselist/FindFrm.h"
 #include "client/startup/views/DefinitionFont.h"
-#include "platform/rtx/WaitScope.h"
 #include "platform/ui/BreakableText.h"
-#include "platform/ui/widgets/ActiveWindowBack.h"
+#include "platform/ui/widgets/AnsweredDialog.h"
 #include "platform/ui/widgets/DialogButtonRow.h"
 
 FindFrmView::FindFrmView(FindFrm& form, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
+    : HiddenOnAnswer<QDialog>(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       form_(form) {
     setObjectName(QStringLiteral("FindFrm"));
     setWindowTitle(form_.Caption);
@@ -64,9 +63,7 @@ FindFrmView::FindFrmView(FindFrm& form, QWidget* parent)
 
 bool FindFrmView::ShowModal(FindFrm& form, QWidget* parent) {
     FindFrmView view(form, parent);
-    const KxRtxOle::WaitScope waiting;
-    const ActiveWindowBack activeBack(parent);
-    view.exec();
+    (void)AnsweredDialog::Exec(view);
     return false;
 }
 

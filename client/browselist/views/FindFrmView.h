@@ -3,13 +3,15 @@
 #include <QDialog>
 #include <QList>
 
+#include "platform/ui/widgets/HiddenOnAnswer.h"
+
 class FindFrm;
 class QLineEdit;
 class QPushButton;
 
 // The find dialog's window: the message, a label and a text box for each field of the stem, and
 // the buttons find (default) and cancel (Esc). The logic is FindFrm's.
-class FindFrmView final : public QDialog {
+class FindFrmView final : public HiddenOnAnswer<QDialog> {
     Q_OBJECT
 public:
     explicit FindFrmView(FindFrm& form, QWidget* parent = nullptr);

@@ -1,6 +1,5 @@
 #include "client/mainwindow/views/AdminFrmView.h"
-#include "platform/rtx/WaitScope.h"
-#include "platform/ui/widgets/ActiveWindowBack.h"
+#include "platform/ui/widgets/AnsweredDialog.h"
 #include "platform/ui/widgets/NothingChosen.h"
 
 #include <QDialogButtonBox>
@@ -10,8 +9,8 @@
 #include <QVBoxLayout>
 
 AdminFrmView::AdminFrmView(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
+    : HiddenOnAnswer<QDialog>(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       list_(new QListWidget(this)) {
     setObjectName(QStringLiteral("AdminFrm"));
     setWindowTitle(tr("Amministrazione"));
@@ -56,9 +55,7 @@ void AdminFrmView::ShowModal(AdminFrm& form) {
     form_ = &form;
     list_->clearSelection();
     list_->setCurrentRow(-1);
-    const KxRtxOle::WaitScope waiting;
-    const ActiveWindowBack activeBack(parentWidget());
-    exec();
+    (void)AnsweredDialog::Exec(*this);
     form_ = nullptr;
 }
 

@@ -3,11 +3,12 @@
 #include <QDialog>
 
 #include "client/mainwindow/AdminFrm.h"
+#include "platform/ui/widgets/HiddenOnAnswer.h"
 
 class QListWidget;
 
 // The administration list "Amministrazione" on Qt Widgets; the logic is AdminFrm's.
-class AdminFrmView final : public QDialog, public AdminFrmPort {
+class AdminFrmView final : public HiddenOnAnswer<QDialog>, public AdminFrmPort {
     Q_OBJECT
 
 public:

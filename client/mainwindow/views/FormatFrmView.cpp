@@ -10,8 +10,7 @@
 #include "client/mainwindow/FormatFrm.h"
 #include "platform/rtx/MessageBoxCodes.h"
 #include "platform/rtx/UtilityErrors.h"
-#include "platform/rtx/WaitScope.h"
-#include "platform/ui/widgets/ActiveWindowBack.h"
+#include "platform/ui/widgets/AnsweredDialog.h"
 
 namespace {
 
@@ -23,8 +22,8 @@ constexpr int kFormatColumnEnd = 1 << 16;
 }  // namespace
 
 FormatFrmView::FormatFrmView(FormatFrm& form, QWidget* parent)
-    : QDialog(parent,
-              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : HiddenOnAnswer<QDialog>(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                          Qt::WindowCloseButtonHint),
       form_(form) {
     setObjectName(QStringLiteral("FormatFrm"));
     setWindowTitle(QStringLiteral(" "));
@@ -41,7 +40,7 @@ FormatFrmView::FormatFrmView(FormatFrm& form, QWidget* parent)
     quit_->installEventFilter(this);
     connect(quit_, &QPushButton::clicked, this, [this] { form_.cmdQuit_Click(); });
     layout->addWidget(quit_);
-    form_.Hide = [this] { QDialog::done(QDialog::Rejected); };
+    form_.Hide = [this] { done(QDialog::Rejected); };
 }
 
 bool FormatFrmView::ShowModal() {
@@ -85,9 +84,7 @@ bool FormatFrmView::ShowModal() {
     }
     if (!buttons_.isEmpty())
         buttons_.at(form_.Selected > 0 ? form_.Selected - 1 : 0)->setFocus();
-    const KxRtxOle::WaitScope waiting;
-    const ActiveWindowBack activeBack(parentWidget());
-    (void)exec();
+    (void)AnsweredDialog::Exec(*this);
     return false;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "platform/ui/widgets/HiddenOnAnswer.h"
+
 class FormatFrm;
 class QPushButton;
 class QVBoxLayout;
@@ -10,7 +12,7 @@ class QVBoxLayout;
 // and "<Esc = Annulla>" below them. The form sees every key first (a digit chooses); Esc, the
 // cancel button and the close box choose nothing. The logic is FormatFrm's; the window is
 // loaded once and reused, each show rebuilding the buttons from the form's entries.
-class FormatFrmView final : public QDialog {
+class FormatFrmView final : public HiddenOnAnswer<QDialog> {
 public:
     FormatFrmView(FormatFrm& form, QWidget* parent);
 

@@ -24,6 +24,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <algorithm>
+#include <memory>
 
 #include "client/database/SetFilePlaces.h"
 #include "client/mainwindow/FormatFrm.h"
@@ -48,6 +49,7 @@
 #include "platform/rtx/UtilityHelp.h"
 #include "platform/rtx/WaitScope.h"
 #include "platform/session/Registry.h"
+#include "platform/ui/widgets/AboutBox.h"
 #include "platform/ui/widgets/ActiveWindowBack.h"
 #include "platform/ui/widgets/ConfinedFileDialog.h"
 #include "platform/ui/widgets/KeyboardOnShow.h"
@@ -977,10 +979,8 @@ bool MainFrmView::ShowMapWindow(frmMap& form) {
 
 bool MainFrmView::ProductAboutShow() {
     const ProductInfo& product = globals_.Product;
-    const KxRtxOle::WaitScope waiting;
-    const ActiveWindowBack activeBack(this);
-    QMessageBox::about(this, product.ProductName(),
-                       product.ProductName() + u' ' + product.Version() + QStringLiteral("\n") +
-                           product.Copyright());
+    AboutBox::Show(this, product.ProductName(),
+                   product.ProductName() + u' ' + product.Version() + QStringLiteral("\n") +
+                       product.Copyright());
     return false;
 }

@@ -1,7 +1,6 @@
 #include "client/mainwindow/views/ShellFrmView.h"
 #include "platform/rtx/UtilityFiles.h"
-#include "platform/rtx/WaitScope.h"
-#include "platform/ui/widgets/ActiveWindowBack.h"
+#include "platform/ui/widgets/AnsweredDialog.h"
 #include "platform/ui/widgets/ConfinedFileDialog.h"
 
 #include <QComboBox>
@@ -13,8 +12,8 @@
 #include <QVBoxLayout>
 
 ShellFrmView::ShellFrmView(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
+    : HiddenOnAnswer<QDialog>(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       exeName_(new QComboBox(this)),
       parms_(new QLineEdit(this)),
       path_(new QLineEdit(this)),
@@ -78,9 +77,7 @@ void ShellFrmView::ShowModal(ShellFrm& form) {
     exeName_->clear();
     exeName_->addItems(form.ProgramList);
     Refresh(form);
-    const KxRtxOle::WaitScope waiting;
-    const ActiveWindowBack activeBack(parentWidget());
-    exec();
+    (void)AnsweredDialog::Exec(*this);
     form_ = nullptr;
 }
 

@@ -3,12 +3,13 @@
 #include <QDialog>
 
 #include "client/mainwindow/ShellFrm.h"
+#include "platform/ui/widgets/HiddenOnAnswer.h"
 
 class QComboBox;
 class QLineEdit;
 
 // The run dialog "Esegui" on Qt Widgets; the logic is ShellFrm's.
-class ShellFrmView final : public QDialog, public ShellFrmPort {
+class ShellFrmView final : public HiddenOnAnswer<QDialog>, public ShellFrmPort {
     Q_OBJECT
 
 public:

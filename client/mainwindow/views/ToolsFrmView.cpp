@@ -10,8 +10,7 @@
 #include "client/mainwindow/ToolsFrm.h"
 #include "client/mainwindow/views/MainWindowKeys.h"
 #include "client/mainwindow/views/ToolbarView.h"
-#include "platform/rtx/WaitScope.h"
-#include "platform/ui/widgets/ActiveWindowBack.h"
+#include "platform/ui/widgets/AnsweredDialog.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
 
 namespace {
@@ -20,8 +19,8 @@ constexpr int kWidthTwips = 4680;
 }  // namespace
 
 ToolsFrmView::ToolsFrmView(MainFrm& main, QWidget* parent)
-    : QDialog(parent,
-              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : HiddenOnAnswer<QDialog>(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                          Qt::WindowCloseButtonHint),
       main_(main),
       form_(main.Tools()),
       tlbrOther_(new QToolBar(this)) {
@@ -52,10 +51,8 @@ void ToolsFrmView::ShowModal() {
     const int wanted = (main_.tlbrOther.Count() + 2) * buttonHeight;
     tlbrOther_->setGeometry(0, 0, width(), std::max(tlbrOther_->height(), wanted));
     setFixedHeight(tlbrOther_->height());
-    const KxRtxOle::WaitScope waiting;
     // Hidden, the window takes the keyboard with it: the main window has it back.
-    const ActiveWindowBack activeBack(parentWidget());
-    exec();
+    (void)AnsweredDialog::Exec(*this);
 }
 
 void ToolsFrmView::keyPressEvent(QKeyEvent* event) {

@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QImage>
 
+#include "platform/ui/widgets/HiddenOnAnswer.h"
+
 class MainFrm;
 class QToolBar;
 class ToolsFrm;
@@ -11,7 +13,7 @@ class ToolsFrm;
 // The tools window " ": a tool window without minimise and maximise buttons holding the toolbar
 // tlbrOther, one wide button a line. The logic is ToolsFrm's; the buttons are those of MainFrm's
 // tlbrOther. It stays loaded between uses and is only hidden.
-class ToolsFrmView final : public QDialog {
+class ToolsFrmView final : public HiddenOnAnswer<QDialog> {
     Q_OBJECT
 public:
     ToolsFrmView(MainFrm& main, QWidget* parent);

@@ -1,6 +1,5 @@
 #include "client/mainwindow/views/frmPopupView.h"
-#include "platform/rtx/WaitScope.h"
-#include "platform/ui/widgets/ActiveWindowBack.h"
+#include "platform/ui/widgets/AnsweredDialog.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -13,7 +12,7 @@
 #include <QVBoxLayout>
 
 frmPopupView::frmPopupView(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : HiddenOnAnswer<QDialog>(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       lvwMenu_(new QListWidget(this)) {
     setObjectName(QStringLiteral("frmPopup"));
     setWindowTitle(QStringLiteral(" "));
@@ -81,9 +80,7 @@ bool frmPopupView::ListShow(QList<frmPopup::Row>& rows) {
         widest = std::max(widest, metrics.horizontalAdvance(row.Caption));
     }
     lvwMenu_->setMinimumWidth(widest + 60);
-    const KxRtxOle::WaitScope waiting;
-    const ActiveWindowBack activeBack(parentWidget());
-    if (exec() != QDialog::Accepted)
+    if (AnsweredDialog::Exec(*this) != QDialog::Accepted)
         return false;
     for (int i = 0; i < rows.size() && i < lvwMenu_->count(); ++i)
         rows[i].Ticked = lvwMenu_->item(i)->checkState() == Qt::Checked;

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include "client/mainwindow/frmPopup.h"
+#include "platform/ui/widgets/HiddenOnAnswer.h"
 
 class QLabel;
 class QListWidget;
@@ -10,7 +11,7 @@ class QPushButton;
 
 // The check list of a pop-up list: a tick box per row, "OK", "Annulla", "Seleziona Tutti" and
 // "Deseleziona Tutti". Draws and reports; the rows' rules are frmPopup's.
-class frmPopupView final : public QDialog {
+class frmPopupView final : public HiddenOnAnswer<QDialog> {
     Q_OBJECT
 
 public:

@@ -1,6 +1,5 @@
 #include "client/mainwindow/views/frmSwInfoView.h"
-#include "platform/rtx/WaitScope.h"
-#include "platform/ui/widgets/ActiveWindowBack.h"
+#include "platform/ui/widgets/AnsweredDialog.h"
 
 #include <QHeaderView>
 #include <QStyle>
@@ -8,8 +7,8 @@
 #include <QVBoxLayout>
 
 frmSwInfoView::frmSwInfoView(QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::WindowMinMaxButtonsHint),
+    : HiddenOnAnswer<QDialog>(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                                          Qt::WindowMinMaxButtonsHint),
       list_(new QTreeWidget(this)) {
     setObjectName(QStringLiteral("frmSwInfo"));
     setWindowTitle(tr("Informazioni sul Software"));
@@ -52,8 +51,6 @@ void frmSwInfoView::ShowRows(const QList<Row>& rows, qint32 sortColumn, bool des
 
 void frmSwInfoView::ShowModal(frmSwInfo& form) {
     form_ = &form;
-    const KxRtxOle::WaitScope waiting;
-    const ActiveWindowBack activeBack(parentWidget());
-    exec();
+    (void)AnsweredDialog::Exec(*this);
     form_ = nullptr;
 }

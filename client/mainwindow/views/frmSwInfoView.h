@@ -3,12 +3,13 @@
 #include <QDialog>
 
 #include "client/mainwindow/frmSwInfo.h"
+#include "platform/ui/widgets/HiddenOnAnswer.h"
 
 class QTreeWidget;
 
 // The installed-software window on Qt Widgets: a sizeable window filled by its 13-column list;
 // the logic (rows, sorting) is frmSwInfo's.
-class frmSwInfoView final : public QDialog, public frmSwInfoPort {
+class frmSwInfoView final : public HiddenOnAnswer<QDialog>, public frmSwInfoPort {
     Q_OBJECT
 
 public:

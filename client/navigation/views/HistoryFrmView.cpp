@@ -7,8 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/rtx/WaitScope.h"
-#include "platform/ui/widgets/ActiveWindowBack.h"
+#include "platform/ui/widgets/AnsweredDialog.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
 
 namespace {
@@ -20,7 +19,7 @@ constexpr int kLevelRole = Qt::UserRole + 1;
 }  // namespace
 
 HistoryFrmView::HistoryFrmView(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : HiddenOnAnswer<QDialog>(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       logic_(*this),
       list_(new QListWidget(this)) {
     setObjectName(QStringLiteral("HistoryFrm"));
@@ -89,9 +88,7 @@ qint32 HistoryFrmView::ItemData(qint32 index) const {
 }
 
 void HistoryFrmView::ShowModal() {
-    const KxRtxOle::WaitScope waiting;
-    const ActiveWindowBack activeBack(parentWidget());
-    exec();
+    (void)AnsweredDialog::Exec(*this);
 }
 
 void HistoryFrmView::Hide() {

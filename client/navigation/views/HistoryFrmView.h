@@ -3,11 +3,12 @@
 #include <QDialog>
 
 #include "client/navigation/HistoryFrm.h"
+#include "platform/ui/widgets/HiddenOnAnswer.h"
 
 class QListWidget;
 
 // The dialog "Cronologia" on Qt Widgets; the logic is HistoryFrm's.
-class HistoryFrmView final : public QDialog, public HistoryFrmPort {
+class HistoryFrmView final : public HiddenOnAnswer<QDialog>, public HistoryFrmPort {
     Q_OBJECT
 
 public:

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+#include <memory>
 
 #include "client/output/PrintFrm.h"
 #include "client/output/qlcPrintParms.h"
@@ -18,7 +19,7 @@
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/WaitScope.h"
 #include "platform/ui/BreakableText.h"
-#include "platform/ui/widgets/ActiveWindowBack.h"
+#include "platform/ui/widgets/AnsweredDialog.h"
 #include "platform/ui/widgets/ConfinedFileDialog.h"
 #include "platform/ui/widgets/NothingChosen.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
@@ -34,7 +35,7 @@ constexpr int kFontSmallest = 8;
 }  // namespace
 
 PrintFrmView::PrintFrmView(QWidget* parent, QPrinter* printer)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : HiddenOnAnswer<QDialog>(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       printer_(printer) {
     setObjectName(QStringLiteral("PrintFrm"));
     setWindowTitle(tr("Stampa"));
@@ -298,9 +299,7 @@ void PrintFrmView::Beep() {
 
 void PrintFrmView::Exec() {
     running_ = true;
-    const KxRtxOle::WaitScope waiting;
-    const ActiveWindowBack activeBack(parentWidget());
-    exec();
+    (void)AnsweredDialog::Exec(*this);
     running_ = false;
 }
 
@@ -371,10 +370,11 @@ bool PrintFrmView::FontDialog(ExportFont& font) {
     current.setItalic(font.Italic);
     current.setUnderline(font.Underline);
     current.setStrikeOut(font.Strikethrough);
-    bool ok = false;
-    const ActiveWindowBack activeBack(this);
-    const QFont chosen = QFontDialog::getFont(&ok, current, this);
-    if (!ok)
+    QFont chosen;
+    if (AnsweredDialog::Exec(std::make_unique<HiddenOnAnswer<QFontDialog>>(current, this),
+                             [&chosen](QFontDialog& answered) {
+                                 chosen = answered.selectedFont();
+                             }) != QDialog::Accepted)
         return false;
     font.Name = chosen.family();
     font.Size =

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include "client/output/PrintFrmPort.h"
+#include "platform/ui/widgets/HiddenOnAnswer.h"
 
 class QLabel;
 class QLineEdit;
@@ -14,7 +15,7 @@ class QPushButton;
 // The print wizard's window ("Stampa"): the step's picture and question, the list of check
 // boxes or the file-name box, two side buttons, the summary box, Back and the two answers. It
 // draws what the logic (PrintFrm) sets and reports the buttons to it.
-class PrintFrmView final : public QDialog, public PrintFrmPort {
+class PrintFrmView final : public HiddenOnAnswer<QDialog>, public PrintFrmPort {
     Q_OBJECT
 
 public:

@@ -9,15 +9,14 @@
 #include <QShowEvent>
 
 #include "client/output/SetSaveFrm.h"
-#include "platform/rtx/WaitScope.h"
-#include "platform/ui/widgets/ActiveWindowBack.h"
+#include "platform/ui/widgets/AnsweredDialog.h"
 #include "platform/ui/widgets/ConfinedFileDialog.h"
 #include "platform/ui/widgets/DialogButtonRow.h"
 #include "platform/ui/widgets/ScreenPlace.h"
 
 SetSaveFrmView::SetSaveFrmView(SetSaveFrm& form, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
+    : HiddenOnAnswer<QDialog>(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       form_(form) {
     setObjectName(QStringLiteral("SetSaveFrm"));
     setWindowTitle(form_.Caption);
@@ -66,9 +65,7 @@ SetSaveFrmView::SetSaveFrmView(SetSaveFrm& form, QWidget* parent)
 
 bool SetSaveFrmView::ShowModal(SetSaveFrm& form, QWidget* parent) {
     SetSaveFrmView view(form, parent);
-    const KxRtxOle::WaitScope waiting;
-    const ActiveWindowBack activeBack(parent);
-    view.exec();
+    (void)AnsweredDialog::Exec(view);
     return false;
 }
 
@@ -95,5 +92,5 @@ void SetSaveFrmView::click(qint32 index) {
     takeTexts();
     form_.Command1Click(index);
     if (!form_.Visible)
-        QDialog::done(index == 0 ? QDialog::Accepted : QDialog::Rejected);
+        done(index == 0 ? QDialog::Accepted : QDialog::Rejected);
 }

@@ -3,12 +3,14 @@
 #include <QDialog>
 #include <optional>
 
+#include "platform/ui/widgets/HiddenOnAnswer.h"
+
 class QLineEdit;
 class SetSaveFrm;
 
 // The set name dialog on the screen: "Nome:" with its box and "S&foglia", "Descrizione:" with
 // its box, "&OK" (default) and "&Annulla" (Esc). The logic is SetSaveFrm's.
-class SetSaveFrmView final : public QDialog {
+class SetSaveFrmView final : public HiddenOnAnswer<QDialog> {
     Q_OBJECT
 public:
     SetSaveFrmView(SetSaveFrm& form, QWidget* parent = nullptr);

@@ -12,8 +12,7 @@
 #include <QVBoxLayout>
 
 #include "client/output/SetopsFrm.h"
-#include "platform/rtx/WaitScope.h"
-#include "platform/ui/widgets/ActiveWindowBack.h"
+#include "platform/ui/widgets/AnsweredDialog.h"
 #include "platform/ui/widgets/NothingChosen.h"
 #include "platform/ui/widgets/ToolbarKeys.h"
 
@@ -59,8 +58,8 @@ QIcon SetopsFrmView::Face(const QString& key) {
 }
 
 SetopsFrmView::SetopsFrmView(SetopsFrm& form, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
+    : HiddenOnAnswer<QDialog>(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       form_(form) {
     setObjectName(QStringLiteral("SetopsFrm"));
     setWindowTitle(SetopsFrm::Caption());
@@ -138,9 +137,7 @@ SetopsFrmView::~SetopsFrmView() {
 
 bool SetopsFrmView::ShowModal(SetopsFrm& form, QWidget* parent) {
     SetopsFrmView view(form, parent);
-    const KxRtxOle::WaitScope waiting;
-    const ActiveWindowBack activeBack(parent);
-    view.exec();
+    (void)AnsweredDialog::Exec(view);
     return false;
 }
 
@@ -177,7 +174,7 @@ void SetopsFrmView::click(const QString& key) {
     takeSelection();
     form_.Toolbar1ButtonClick(key);
     if (!form_.Visible)
-        QDialog::done(form_.OpsResult == 1 ? QDialog::Accepted : QDialog::Rejected);
+        done(form_.OpsResult == 1 ? QDialog::Accepted : QDialog::Rejected);
 }
 
 void SetopsFrmView::reject() {

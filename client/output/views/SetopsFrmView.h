@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "platform/ui/widgets/HiddenOnAnswer.h"
+
 class QLabel;
 class QToolBar;
 class QTreeWidget;
@@ -10,7 +12,7 @@ class SetopsFrm;
 // The set-operations window on the screen: the toolbar, the current set's two label lines and
 // the list of stored sets ("Nome", "Descrizione", "Data", "Elementi"; several may be selected).
 // The logic is SetopsFrm's.
-class SetopsFrmView final : public QDialog {
+class SetopsFrmView final : public HiddenOnAnswer<QDialog> {
     Q_OBJECT
 public:
     SetopsFrmView(SetopsFrm& form, QWidget* parent = nullptr);

@@ -11,12 +11,11 @@
 #include <QVBoxLayout>
 
 #include "client/present/frmHtmlFind.h"
-#include "platform/rtx/WaitScope.h"
-#include "platform/ui/widgets/ActiveWindowBack.h"
+#include "platform/ui/widgets/AnsweredDialog.h"
 
 frmHtmlFindView::frmHtmlFindView(frmHtmlFind& form, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
+    : HiddenOnAnswer<QDialog>(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       form_(form) {
     setObjectName(QStringLiteral("frmHtmlFind"));
     setWindowTitle(tr("Trova"));
@@ -75,9 +74,7 @@ frmHtmlFindView::frmHtmlFindView(frmHtmlFind& form, QWidget* parent)
 
 bool frmHtmlFindView::ShowModal(frmHtmlFind& form, QWidget* parent) {
     frmHtmlFindView view(form, parent);
-    const KxRtxOle::WaitScope waiting;
-    const ActiveWindowBack activeBack(parent);
-    view.exec();
+    (void)AnsweredDialog::Exec(view);
     return false;
 }
 

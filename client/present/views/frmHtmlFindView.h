@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "platform/ui/widgets/HiddenOnAnswer.h"
+
 class frmHtmlFind;
 class QCheckBox;
 class QLineEdit;
@@ -10,7 +12,7 @@ class QRadioButton;
 
 // The find dialog's window, "Trova": the text, whole word and match case, the direction, and
 // the buttons "Trova s&uccessivo" and "&Annulla". The logic is frmHtmlFind's.
-class frmHtmlFindView final : public QDialog {
+class frmHtmlFindView final : public HiddenOnAnswer<QDialog> {
     Q_OBJECT
 public:
     explicit frmHtmlFindView(frmHtmlFind& form, QWidget* parent = nullptr);

@@ -10,12 +10,11 @@
 #include "client/present/frmMap.h"
 #include "common/RunTime.h"
 #include "platform/rtx/Err.h"
-#include "platform/rtx/WaitScope.h"
-#include "platform/ui/widgets/ActiveWindowBack.h"
+#include "platform/ui/widgets/AnsweredDialog.h"
 
 frmMapView::frmMapView(frmMap& form, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint),
+    : HiddenOnAnswer<QDialog>(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                                          Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       form_(form) {
     setObjectName(QStringLiteral("frmMap"));
     setModal(true);
@@ -57,8 +56,6 @@ bool frmMapView::ShowModal(frmMap& form, QWidget* parent) {
     view.setFixedSize(at.Window.size() - frame);
     view.move(at.Window.topLeft());
     view.command1_->move(at.Button);
-    const KxRtxOle::WaitScope waiting;
-    const ActiveWindowBack activeBack(view.parentWidget());
-    (void)view.exec();
+    (void)AnsweredDialog::Exec(view);
     return false;
 }

@@ -2,13 +2,15 @@
 
 #include <QDialog>
 
+#include "platform/ui/widgets/HiddenOnAnswer.h"
+
 class frmMap;
 class QLabel;
 class QPushButton;
 
 // The record map window: the picture at the top left, "Chiudi" under it, no close box. The
 // logic is frmMap's.
-class frmMapView final : public QDialog {
+class frmMapView final : public HiddenOnAnswer<QDialog> {
     Q_OBJECT
 public:
     explicit frmMapView(frmMap& form, QWidget* parent = nullptr);

@@ -8,14 +8,13 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "platform/rtx/WaitScope.h"
 #include "platform/session/Logon.h"
 #include "platform/session/Registry.h"
-#include "platform/ui/widgets/ActiveWindowBack.h"
+#include "platform/ui/widgets/AnsweredDialog.h"
 
 ClientSetupView::ClientSetupView(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
+    : HiddenOnAnswer<QDialog>(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       isShell_(new QSpinBox(this)),
       shutCount_(new QSpinBox(this)),
       firstRun_(new QCheckBox(tr("Esegui le azioni del primo avvio"), this)) {
@@ -73,9 +72,7 @@ bool ClientSetupView::Dialog(KxRegSvr::Logon& logon, const QString& iniFile, con
     read.Read(iniFile, section);
     ClientSetupView dialog(QApplication::activeWindow());
     dialog.Fill(read);
-    const KxRtxOle::WaitScope waiting;
-    const ActiveWindowBack activeBack(dialog.parentWidget());
-    if (dialog.exec() != QDialog::Accepted)
+    if (AnsweredDialog::Exec(dialog) != QDialog::Accepted)
         return false;
     const ClientSetupForm chosen = dialog.Chosen();
     logon.IniFile = iniFile;

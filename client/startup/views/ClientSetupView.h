@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include "client/startup/ClientSetupForm.h"
+#include "platform/ui/widgets/HiddenOnAnswer.h"
 
 class QCheckBox;
 class QSpinBox;
@@ -15,7 +16,7 @@ class Registry;
 // The client set-up dialog "Configurazione Client" on Qt Widgets: the workstation's start-up
 // settings of ClientSetupForm, saved with "Salva" and left alone with "Annulla", Esc or the close
 // box.
-class ClientSetupView final : public QDialog {
+class ClientSetupView final : public HiddenOnAnswer<QDialog> {
     Q_OBJECT
 
 public:

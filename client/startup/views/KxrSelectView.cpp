@@ -8,9 +8,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 
-#include "platform/rtx/WaitScope.h"
-#include "platform/ui/widgets/ActiveWindowBack.h"
+#include "platform/ui/widgets/AnsweredDialog.h"
 #include "platform/ui/widgets/ScreenPlace.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
 
@@ -25,7 +25,7 @@ constexpr int kPositionRole = Qt::UserRole + 1;
 }  // namespace
 
 KxrSelectView::KxrSelectView(qlcGlobals& globals, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : HiddenOnAnswer<QDialog>(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       logic_(std::make_unique<KxrSelect>(globals, *this)),
       list_(new QListWidget(this)) {
     setObjectName(QStringLiteral("KxrSelect"));
@@ -103,9 +103,7 @@ qint32 KxrSelectView::SelectedPosition() const {
 
 void KxrSelectView::ShowModal() {
     ScreenPlace::Centre(*this);
-    const KxRtxOle::WaitScope waiting;
-    const ActiveWindowBack activeBack(parentWidget());
-    exec();
+    (void)AnsweredDialog::Exec(*this);
 }
 
 void KxrSelectView::Hide() {

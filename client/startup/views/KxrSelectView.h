@@ -4,12 +4,13 @@
 #include <memory>
 
 #include "client/startup/KxrSelect.h"
+#include "platform/ui/widgets/HiddenOnAnswer.h"
 
 class QListWidget;
 struct qlcGlobals;
 
 // The dialog "Selezione database" on Qt Widgets; the logic is KxrSelect's.
-class KxrSelectView final : public QDialog, public KxrSelectPort {
+class KxrSelectView final : public HiddenOnAnswer<QDialog>, public KxrSelectPort {
     Q_OBJECT
 
 public:

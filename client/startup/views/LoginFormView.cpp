@@ -1,7 +1,6 @@
 #include "client/startup/views/LoginFormView.h"
-#include "platform/rtx/WaitScope.h"
 #include "platform/ui/BreakableText.h"
-#include "platform/ui/widgets/ActiveWindowBack.h"
+#include "platform/ui/widgets/AnsweredDialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -21,7 +20,7 @@ const char* const kPrompt = "Specificare il nome utente e la password:";
 
 }  // namespace
 
-LoginFormView::LoginFormView(QWidget* parent) : QDialog(parent) {
+LoginFormView::LoginFormView(QWidget* parent) : HiddenOnAnswer<QDialog>(parent) {
     setObjectName(QStringLiteral("LoginForm"));
     setModal(true);
     prompt_ = new QLabel(QLatin1String(kPrompt), this);
@@ -105,9 +104,7 @@ QString LoginFormView::ShowModal() {
     if (lockMode_)
         timer1_->start();
     usrTxt_->setFocus();
-    const KxRtxOle::WaitScope waiting;
-    const ActiveWindowBack activeBack(parentWidget());
-    exec();
+    (void)AnsweredDialog::Exec(*this);
     timer1_->stop();
     pwdTxt_->clear();
     return answer_;
@@ -125,7 +122,7 @@ void LoginFormView::ClearEntries() {
 void LoginFormView::Close() {
     timer1_->stop();
     if (isVisible())
-        QDialog::done(QDialog::Rejected);
+        done(QDialog::Rejected);
     pwdTxt_->clear();
 }
 

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include "platform/session/LoginFormPort.h"
+#include "platform/ui/widgets/HiddenOnAnswer.h"
 
 class QAbstractButton;
 class QComboBox;
@@ -14,7 +15,7 @@ class QTimer;
 // list of databases. The LOGIN action and the screen lock reach it through Registry::LoginForm.
 // In screen-lock mode it stays over the lock and closes by itself, with no answer, when nobody
 // types for a while, so that the lock can show it again somewhere else.
-class LoginFormView final : public QDialog, public KxRegSvr::LoginFormPort {
+class LoginFormView final : public HiddenOnAnswer<QDialog>, public KxRegSvr::LoginFormPort {
     Q_OBJECT
 
 public:

@@ -12,9 +12,8 @@
 #include <QStyle>
 
 #include "platform/rtx/Err.h"
-#include "platform/rtx/WaitScope.h"
 #include "platform/ui/BreakableText.h"
-#include "platform/ui/widgets/ActiveWindowBack.h"
+#include "platform/ui/widgets/AnsweredDialog.h"
 #include "platform/ui/widgets/ScreenPlace.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
 
@@ -69,7 +68,8 @@ public:
 }  // namespace
 
 MsgFrmView::MsgFrmView(MsgFrm& form, int tickMs, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), form_(form) {
+    : HiddenOnAnswer<QDialog>(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      form_(form) {
     setWindowTitle(form_.Caption);
     setModal(true);
 
@@ -149,9 +149,7 @@ bool MsgFrmView::Show(MsgFrm& form, int tickMs) {
     }
     const ArrowCursor arrow;
     MsgFrmView view(form, tickMs);
-    const KxRtxOle::WaitScope waiting;
-    const ActiveWindowBack activeBack(view.parentWidget());
-    view.exec();
+    (void)AnsweredDialog::Exec(view);
     form.Text = view.text_->text();
     return false;
 }

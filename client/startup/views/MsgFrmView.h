@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "client/startup/MsgFrm.h"
+#include "platform/ui/widgets/HiddenOnAnswer.h"
 
 class QLabel;
 class QLineEdit;
@@ -12,7 +13,7 @@ class QPushButton;
 
 // The window of MsgFrm: fixed size, no close box, centred on the screen, shown modally. Controls
 // sit where MsgFrm::Arrange puts them, at 15 twips a pixel.
-class MsgFrmView final : public QDialog {
+class MsgFrmView final : public HiddenOnAnswer<QDialog> {
     Q_OBJECT
 
 public:

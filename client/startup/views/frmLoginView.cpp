@@ -5,10 +5,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <memory>
 
-#include "platform/rtx/WaitScope.h"
 #include "platform/ui/BreakableText.h"
-#include "platform/ui/widgets/ActiveWindowBack.h"
+#include "platform/ui/widgets/AnsweredDialog.h"
 #include "platform/ui/widgets/ScreenPlace.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
 
@@ -18,7 +18,7 @@ using TwipsGeometry::ToPixels;
 
 }  // namespace
 
-frmLoginView::frmLoginView(QWidget* parent) : QDialog(parent) {
+frmLoginView::frmLoginView(QWidget* parent) : HiddenOnAnswer<QDialog>(parent) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(ToPixels(0, 0, 4245, 2760).size());
@@ -75,15 +75,13 @@ void frmLoginView::ShowModal(frmLogin& form) {
     for (int i = 0; i < 3; ++i)
         text1_[i]->setText(form.Text1[static_cast<size_t>(i)]);
     ScreenPlace::Centre(*this);
-    const KxRtxOle::WaitScope waiting;
-    const ActiveWindowBack activeBack(parentWidget());
-    exec();
+    (void)AnsweredDialog::Exec(*this);
     text1_[frmLogin::kPassword]->clear();
     form_ = nullptr;
 }
 
 void frmLoginView::Hide() {
-    QDialog::done(QDialog::Accepted);
+    done(QDialog::Accepted);
 }
 
 void frmLoginView::showEvent(QShowEvent* event) {
@@ -98,7 +96,7 @@ void frmLoginView::reject() {
 
 void frmLoginView::click(qint32 index) {
     if (form_ == nullptr) {
-        QDialog::done(QDialog::Rejected);
+        done(QDialog::Rejected);
         return;
     }
     for (int i = 0; i < 3; ++i)

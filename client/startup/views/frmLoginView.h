@@ -3,13 +3,14 @@
 #include <QDialog>
 
 #include "client/startup/frmLogin.h"
+#include "platform/ui/widgets/HiddenOnAnswer.h"
 
 class QLabel;
 class QLineEdit;
 
 // The login dialog's window: user name, password and URL of the configuration registry, with
 // OK and Annulla. The logic is frmLogin's.
-class frmLoginView final : public QDialog, public frmLoginPort {
+class frmLoginView final : public HiddenOnAnswer<QDialog>, public frmLoginPort {
     Q_OBJECT
 public:
     explicit frmLoginView(QWidget* parent = nullptr);

@@ -48,8 +48,7 @@
 #include "platform/rtx/UtilityFiles.h"
 #include "platform/rtx/WaitScope.h"
 #include "platform/ui/widgets/ActiveWindowBack.h"
-#include "platform/ui/widgets/HiddenOnAnswer.h"
-#include "platform/ui/widgets/InputAfterAnswer.h"
+#include "platform/ui/widgets/AnsweredDialog.h"
 #include "platform/ui/widgets/KeyboardOnShow.h"
 #include "platform/ui/widgets/PageSurface.h"
 
@@ -1216,15 +1215,10 @@ QPrinter& WebEnginePane::Printer() {
 }
 
 bool WebEnginePane::PrintSetup() {
-    const KxRtxOle::WaitScope waiting;
-    const ActiveWindowBack activeBack(this);
     // Answered by Esc or Enter, it hands on to the page the keys the reader typed right after,
     // which the display sent to its window before the program gave the keyboard back.
-    std::unique_ptr<QDialog> owner =
-        std::make_unique<HiddenOnAnswer<QPageSetupDialog>>(&Printer(), this);
-    InputAfterAnswer after(owner);
-    (void)owner->exec();
-    after.KeyboardBack();
+    (void)AnsweredDialog::Exec(
+        std::make_unique<HiddenOnAnswer<QPageSetupDialog>>(&Printer(), this));
     return false;
 }
 

@@ -12,7 +12,7 @@
 #include <QUrl>
 
 #include "platform/rtx/UtilityFiles.h"
-#include "platform/ui/widgets/ActiveWindowBack.h"
+#include "platform/ui/widgets/AnsweredDialog.h"
 
 namespace {
 
@@ -115,12 +115,14 @@ std::optional<QString> ConfinedFileDialog::Choose(QWidget* parent, const QString
                                                   const QString& language, const QString& filter,
                                                   const QString& offeredName,
                                                   bool confirmOverwrite) {
-    ConfinedFileDialog dialog(parent, title, purpose, folders, language, filter, offeredName);
+    // The caller's own, gone with it: a dialog lingering among its parent's children would be
+    // found where the parent looks for its own widgets.
+    HiddenOnAnswer<ConfinedFileDialog> dialog(parent, title, purpose, folders, language, filter,
+                                              offeredName);
     if (dialog.Folders().isEmpty())
         return std::nullopt;
     dialog.SetConfirmOverwrite(confirmOverwrite);
-    const ActiveWindowBack activeBack(parent);
-    if (dialog.exec() != QDialog::Accepted)
+    if (AnsweredDialog::Exec(dialog) != QDialog::Accepted)
         return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty())
@@ -178,15 +180,14 @@ void ConfinedFileDialog::accept() {
         return;
     }
     if (purpose_ == Purpose::Save && info.exists() && confirmOverwrite_) {
-        QMessageBox ask(
+        HiddenOnAnswer<QMessageBox> ask(
             QMessageBox::Question, windowTitle(),
             text("Il file %1 esiste già. Sostituirlo?", "The file %1 already exists. Replace it?")
                 .arg(info.fileName()),
             QMessageBox::NoButton, this);
         QPushButton* yes = ask.addButton(text("&Sì", "&Yes"), QMessageBox::YesRole);
         ask.setDefaultButton(ask.addButton(text("&No", "&No"), QMessageBox::NoRole));
-        const ActiveWindowBack activeBack(this);
-        ask.exec();
+        (void)AnsweredDialog::Exec(ask);
         if (ask.clickedButton() != yes)
             return;
     }

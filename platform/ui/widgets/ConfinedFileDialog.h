@@ -10,7 +10,7 @@
 // "look in" list that leads outside brings the reader back, and a chosen name outside is refused.
 // Its texts are in the session's language ("EN" English, any other Italian), the toolkit's
 // own included.
-class ConfinedFileDialog final : public QFileDialog {
+class ConfinedFileDialog : public QFileDialog {
     Q_OBJECT
 public:
     enum class Purpose { Open, Save };

@@ -108,6 +108,14 @@ public:
         new LateKeys(*kept, std::move(keys), std::move(wait));
         QTimer::singleShot(kLingerMs, kept, &QObject::deleteLater);
     }
+    // The same for a box its caller keeps: the wait ends after a while, or as the box shows
+    // again, whose keys are then its own.
+    static void Watch(QDialog& box, QPointer<QWidget> keys, QPointer<KeysAfterWork> wait) {
+        if (qApp == nullptr)
+            return;
+        auto* late = new LateKeys(box, std::move(keys), std::move(wait));
+        QTimer::singleShot(kLingerMs, late, &QObject::deleteLater);
+    }
     ~LateKeys() override { qApp->removeEventFilter(this); }
     LateKeys(const LateKeys&) = delete;
     LateKeys& operator=(const LateKeys&) = delete;
@@ -115,6 +123,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
+        if (watched == &box_ && type == QEvent::Show) {
+            qApp->removeEventFilter(this);
+            deleteLater();
+            return false;
+        }
         if (!watched->isWidgetType() || !event->spontaneous() ||
             (type != QEvent::KeyPress && type != QEvent::KeyRelease &&
              type != QEvent::InputMethod) ||
@@ -150,9 +163,13 @@ QWidget* WindowBefore(const QDialog& box) {
 
 }  // namespace
 
-InputAfterAnswer::InputAfterAnswer(std::unique_ptr<QDialog>& box)
-    : owner_(box), box_(*box), before_(WindowBefore(*box)) {
+InputAfterAnswer::InputAfterAnswer(QDialog& box)
+    : owner_(nullptr), box_(box), before_(WindowBefore(box)) {
     QObject::connect(&box_, &QDialog::finished, this, [this] { qApp->installEventFilter(this); });
+}
+
+InputAfterAnswer::InputAfterAnswer(std::unique_ptr<QDialog>& box) : InputAfterAnswer(*box) {
+    owner_ = &box;
 }
 
 InputAfterAnswer::~InputAfterAnswer() {
@@ -171,7 +188,10 @@ InputAfterAnswer::~InputAfterAnswer() {
         else if (key && wait != nullptr)
             wait->Keep(std::move(event));
     }
-    LateKeys::Linger(std::move(owner_), keys, wait);
+    if (owner_ != nullptr)
+        LateKeys::Linger(std::move(*owner_), keys, wait);
+    else
+        LateKeys::Watch(box_, keys, wait);
 }
 
 void InputAfterAnswer::KeyboardBack() {
@@ -193,19 +213,24 @@ void InputAfterAnswer::KeyboardBack() {
 }
 
 bool InputAfterAnswer::eventFilter(QObject* watched, QEvent* event) {
-    if (!watched->isWidgetType() || !event->spontaneous())
+    if (!watched->isWidgetType())
         return false;
+    const bool onBox = watched == &box_ || box_.isAncestorOf(static_cast<QWidget*>(watched));
     switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
             // A click on the box that is going does nothing.
-            if (watched == &box_ || box_.isAncestorOf(static_cast<QWidget*>(watched)))
+            if (!event->spontaneous() || onBox)
                 return false;
             break;
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
         case QEvent::InputMethod:
+            // The reader's, or those a box answered just before this one's answer handed on to
+            // it: they were typed after the answer that ended this one, and go on with it.
+            if (!event->spontaneous() && !onBox)
+                return false;
             break;
         default:
             return false;

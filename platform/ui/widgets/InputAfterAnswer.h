@@ -21,6 +21,9 @@ class InputAfterAnswer final : public QObject {
 public:
     // `box` is handed on with the keys still on their way to it once the box's caller goes on.
     explicit InputAfterAnswer(std::unique_ptr<QDialog>& box);
+    // `box` stays its caller's: its window, hidden, takes the keys still on their way a while
+    // (until it shows again).
+    explicit InputAfterAnswer(QDialog& box);
     ~InputAfterAnswer() override;
     InputAfterAnswer(const InputAfterAnswer&) = delete;
     InputAfterAnswer& operator=(const InputAfterAnswer&) = delete;
@@ -36,7 +39,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    std::unique_ptr<QDialog>& owner_;
+    std::unique_ptr<QDialog>* owner_;
     QDialog& box_;
     QPointer<QWidget> before_;
     std::vector<std::pair<QPointer<QWidget>, std::unique_ptr<QEvent>>> kept_;

@@ -18,11 +18,8 @@
 #include <vector>
 
 #include "platform/rtx/UtilityErrors.h"
-#include "platform/rtx/WaitScope.h"
 #include "platform/ui/BreakableText.h"
-#include "platform/ui/widgets/ActiveWindowBack.h"
-#include "platform/ui/widgets/HiddenOnAnswer.h"
-#include "platform/ui/widgets/InputAfterAnswer.h"
+#include "platform/ui/widgets/AnsweredDialog.h"
 
 namespace {
 
@@ -139,14 +136,12 @@ qint32 MessageDialogWidgets::Exec(Kind kind) {
     const QString title = Title.isEmpty() ? QGuiApplication::applicationDisplayName() : Title;
     const Qt::WindowModality modality =
         (Options & kOptionModal) ? Qt::ApplicationModal : Qt::WindowModal;
-    const KxRtxOle::WaitScope waiting;
-    const ActiveWindowBack activeBack;
     const ArrowCursor arrow;
     bool timedOut = false;
 
     if (kind == Kind::Input) {
-        std::unique_ptr<QDialog> owner = std::make_unique<HiddenOnAnswer<QInputDialog>>(parent);
-        auto& dialog = static_cast<QInputDialog&>(*owner);
+        auto owner = std::make_unique<HiddenOnAnswer<QInputDialog>>(parent);
+        QInputDialog& dialog = *owner;
         dialog.setWindowTitle(title);
         dialog.setWindowModality(modality);
         dialog.setInputMode(QInputDialog::TextInput);
@@ -165,17 +160,15 @@ qint32 MessageDialogWidgets::Exec(Kind kind) {
         });
         if (TimeOutActive())
             timeOut.start(TimeOut);
-        InputAfterAnswer after(owner);
-        const int result = dialog.exec();
-        after.KeyboardBack();
-        Text = dialog.textValue();
+        const int result = AnsweredDialog::Exec(
+            std::move(owner), [this](QInputDialog& answered) { Text = answered.textValue(); });
         if (timedOut)
             return kTimedOut;
         return result == QDialog::Accepted ? 1 : 2;
     }
 
-    std::unique_ptr<QDialog> owner = std::make_unique<HiddenOnAnswer<QMessageBox>>(parent);
-    auto& box = static_cast<QMessageBox&>(*owner);
+    auto owner = std::make_unique<HiddenOnAnswer<QMessageBox>>(parent);
+    QMessageBox& box = *owner;
     box.setWindowTitle(title);
     box.setWindowModality(modality);
     // Messages carry catalogue data and peer answers: never read them as markup.
@@ -207,13 +200,14 @@ qint32 MessageDialogWidgets::Exec(Kind kind) {
     });
     if (TimeOutActive())
         timeOut.start(TimeOut);
-    InputAfterAnswer after(owner);
-    box.exec();
-    after.KeyboardBack();
+    const QAbstractButton* clicked = nullptr;
+    (void)AnsweredDialog::Exec(std::move(owner), [&clicked](QMessageBox& answered) {
+        clicked = answered.clickedButton();
+    });
     if (timedOut)
         return kTimedOut;
     for (const auto& [button, answer] : buttons) {
-        if (button == box.clickedButton())
+        if (button == clicked)
             return answer;
     }
     return kTimedOut;

@@ -1,0 +1,23 @@
+#include "platform/ui/widgets/AnsweredDialog.h"
+
+#include "platform/rtx/WaitScope.h"
+#include "platform/ui/widgets/ActiveWindowBack.h"
+#include "platform/ui/widgets/InputAfterAnswer.h"
+
+namespace AnsweredDialog::Detail {
+
+int Run(QDialog& dialog, std::unique_ptr<QDialog>* owner, const std::function<void()>& read) {
+    const KxRtxOle::WaitScope waiting;
+    const ActiveWindowBack activeBack(dialog.parentWidget());
+    // Handed the dialog, when it is this call's, once the answer is read.
+    const std::unique_ptr<InputAfterAnswer> after =
+        owner != nullptr ? std::make_unique<InputAfterAnswer>(*owner)
+                         : std::make_unique<InputAfterAnswer>(dialog);
+    const int result = dialog.exec();
+    after->KeyboardBack();
+    if (read)
+        read();
+    return result;
+}
+
+}  // namespace AnsweredDialog::Detail
