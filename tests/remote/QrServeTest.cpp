@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -1760,6 +1761,41 @@ TEST(QrServeCapsTest, AFullServerServesATerminalsSecondConnection) {
     const QString log = QString::fromUtf8(site.ErrorOutput());
     EXPECT_TRUE(log.contains("of an address with fewer than 2 open, needed its place"))
         << log.toStdString();
+}
+
+// A full server, a terminal among its clients: the terminal closes its last operation's
+// connection and opens the next, its request sent at once, while the server is stopped, so that
+// the server finds the new connection before it has seen the old one's end. The old one is let
+// go for it, and its request is answered.
+TEST(QrServeCapsTest, ATerminalsNextConnectionFindsTheLastOnesPlace) {
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error) &&
+                site.Start(error, {"--max-connections", "3", "--max-per-address", "3"}))
+        << error.toStdString();
+    qint32 status = -1;
+    QByteArray reply;
+    const auto working = [&](const char* from, qint32 key) {
+        auto client = std::make_unique<RawClient>(site.Port(), from);
+        EXPECT_TRUE(client->Connected());
+        EXPECT_EQ(client->Send(keyLoadFrame(key)), keyLoadFrame(key).size());
+        EXPECT_TRUE(client->Reply(status, reply));
+        EXPECT_EQ(status, 0);
+        return client;
+    };
+    const char* const terminal = "127.0.17.1";
+    const auto other = working("127.0.17.2", 1);
+    const auto session = working(terminal, 2);
+    auto operation = working(terminal, 3);
+    ASSERT_EQ(::kill(static_cast<pid_t>(site.ProcessId()), SIGSTOP), 0);
+    operation.reset();
+    RawClient next(site.Port(), terminal);
+    const bool connected = next.Connected();
+    const bool sent = next.Send(keyLoadFrame(4)) == keyLoadFrame(4).size();
+    ASSERT_EQ(::kill(static_cast<pid_t>(site.ProcessId()), SIGCONT), 0);
+    ASSERT_TRUE(connected && sent);
+    ASSERT_TRUE(next.Reply(status, reply)) << site.ErrorOutput().toStdString();
+    EXPECT_EQ(status, 0);
 }
 
 // The server is full when a new address comes: an idle connection gives way, not the one whose

@@ -85,7 +85,6 @@ private:
     qint32 share_;
     std::unordered_map<quint64, Entry> entries_;
     std::list<quint64> silent_;
-    std::list<quint64> sheltered_;
     std::list<quint64> firstBytes_;
     std::list<quint64> working_;
     QHash<QHostAddress, std::vector<quint64>> byPeer_;

@@ -60,6 +60,18 @@ WaitingConnections::Seen WaitingConnections::look(int descriptor) {
 }
 
 void WaitingConnections::Add(int descriptor, const QHostAddress& peer, quint16 port) {
+    // A client that sent its request with its connect (as a workstation does) waits for nothing.
+    switch (look(descriptor)) {
+        case Seen::Bytes:
+            spoke_(descriptor, peer, port);
+            return;
+        case Seen::Closed:
+            ::close(descriptor);
+            closed_(peer, port, Why::Client);
+            return;
+        case Seen::Nothing:
+            break;
+    }
     // Full: the oldest leaves, whatever it has done; a look tells which way.
     if (static_cast<qint32>(line_.size()) >= most_) {
         const auto oldest = line_.begin();

@@ -43,8 +43,9 @@ public:
 
     // False when the kernel gave no means to watch them (the reason in `error`).
     [[nodiscard]] bool Open(QString& error);
-    // Takes a connection just accepted; when as many wait as may, the oldest of them leaves
-    // first: handed on if it has spoken meanwhile, else closed.
+    // Takes a connection just accepted, or hands it on at once when its first bytes are there;
+    // when as many wait as may, the oldest of them leaves first: handed on if it has spoken
+    // meanwhile, else closed.
     void Add(int descriptor, const QHostAddress& peer, quint16 port);
     qint32 Count() const { return static_cast<qint32>(line_.size()); }
     qint32 From(const QHostAddress& peer) const { return perPeer_.value(peer); }
