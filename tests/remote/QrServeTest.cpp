@@ -1763,16 +1763,15 @@ TEST(QrServeCapsTest, AFullServerServesATerminalsSecondConnection) {
         << log.toStdString();
 }
 
-// A full server, a terminal among its clients: the terminal closes its last operation's
+// A server full in all (`--max-connections`), or the terminal's address at its share
+// (`--max-per-address`), a terminal among its clients: the terminal closes its last operation's
 // connection and opens the next, its request sent at once, while the server is stopped, so that
 // the server finds the new connection before it has seen the old one's end. The old one is let
 // go for it, and its request is answered.
-TEST(QrServeCapsTest, ATerminalsNextConnectionFindsTheLastOnesPlace) {
+void nextConnectionFindsTheLastOnesPlace(const QStringList& limits) {
     DemoSite site;
     QString error;
-    ASSERT_TRUE(site.Build(error) &&
-                site.Start(error, {"--max-connections", "3", "--max-per-address", "3"}))
-        << error.toStdString();
+    ASSERT_TRUE(site.Build(error) && site.Start(error, limits)) << error.toStdString();
     qint32 status = -1;
     QByteArray reply;
     const auto working = [&](const char* from, qint32 key) {
@@ -1796,6 +1795,14 @@ TEST(QrServeCapsTest, ATerminalsNextConnectionFindsTheLastOnesPlace) {
     ASSERT_TRUE(connected && sent);
     ASSERT_TRUE(next.Reply(status, reply)) << site.ErrorOutput().toStdString();
     EXPECT_EQ(status, 0);
+}
+
+TEST(QrServeCapsTest, ATerminalsNextConnectionFindsTheLastOnesPlace) {
+    nextConnectionFindsTheLastOnesPlace({"--max-connections", "3", "--max-per-address", "3"});
+}
+
+TEST(QrServeCapsTest, ATerminalsNextConnectionFindsItsAddresssShare) {
+    nextConnectionFindsTheLastOnesPlace({"--max-connections", "64", "--max-per-address", "2"});
 }
 
 // The server is full when a new address comes: an idle connection gives way, not the one whose

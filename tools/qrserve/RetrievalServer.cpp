@@ -331,8 +331,12 @@ void RetrievalServer::accept() {
             port = ntohs(reinterpret_cast<const sockaddr_in*>(&from)->sin_port);
         else if (from.ss_family == AF_INET6)
             port = ntohs(reinterpret_cast<const sockaddr_in6*>(&from)->sin6_port);
-        // An address holds its share of the places and of the waiting connections together.
-        if (places_.From(peer) + waiting_->From(peer) >= limits_.MaxPerAddress) {
+        // An address holds its share of the places and of the waiting connections together; at
+        // its share it first lets go of the connections that its client closed.
+        const auto held = [&] { return places_.From(peer) + waiting_->From(peer); };
+        if (held() >= limits_.MaxPerAddress)
+            dropClosedFrom(peer);
+        if (held() >= limits_.MaxPerAddress) {
             ::close(descriptor);
             log(peer, clientName(peer, port), perAddressRefusal(limits_.MaxPerAddress));
             continue;
