@@ -42,7 +42,7 @@ constexpr qint32 kQuickFileThreads = 2;
 // The connections taken from the listener in one turn of the event loop: each costs an accept
 // and a look, no socket of the server's, so that the kernel's queue is emptied faster than a
 // flood of addresses fills it while the loop still serves the others' events between turns.
-constexpr qint32 kAcceptBurst = 256;
+constexpr qint32 kAcceptBurst = 32;
 // The connections the kernel holds for the listener meanwhile (`somaxconn` allowing).
 constexpr qint32 kListenBacklog = 4096;
 // Open files kept beside the connections and the waiting ones: the catalogue's, the served
