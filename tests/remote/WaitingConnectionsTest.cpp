@@ -37,11 +37,15 @@ public:
     Line(const Line&) = delete;
     Line& operator=(const Line&) = delete;
 
-    // A new connection from `peer`; its port is its number, from 1 on.
-    void Connect(const char* peer) {
+    // A new connection from `peer` (`request`: its first bytes sent with it); its port is its
+    // number, from 1 on.
+    void Connect(const char* peer, bool request = false) {
         int ends[2] = {-1, -1};
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends), 0);
         clients_.push_back(ends[1]);
+        if (request) {
+            ASSERT_EQ(::send(ends[1], "x", 1, MSG_NOSIGNAL), 1);
+        }
         waiting_.Add(ends[0], QHostAddress(QString::fromLatin1(peer)),
                      static_cast<quint16>(clients_.size()));
     }
@@ -81,6 +85,15 @@ TEST(WaitingConnectionsTest, ASpeakerIsHandedOnAndTheSilentWait) {
     EXPECT_TRUE(line.Closed.empty());
     EXPECT_EQ(line.Waiting().Count(), 2);
     EXPECT_EQ(line.Waiting().From(QHostAddress(QString::fromLatin1(kSecond))), 0);
+}
+
+// A workstation sends its request with its connect: it waits for no turn of the loop.
+TEST(WaitingConnectionsTest, ARequestThatCameWithItsConnectionIsHandedOnAtOnce) {
+    Line line(10);
+    line.Connect(kFirst);
+    line.Connect(kSecond, true);
+    EXPECT_EQ(line.HandedOn, std::vector<quint16>{2});
+    EXPECT_EQ(line.Waiting().Count(), 1);
 }
 
 TEST(WaitingConnectionsTest, AClientsCloseIsToldAsItsOwn) {
