@@ -235,6 +235,30 @@ INSTANTIATE_TEST_SUITE_P(
              1}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.Name); });
 
+// A working terminal's next connection stood aside while it was silent; once its first bytes
+// come it is one part-way through its first request as any other, the last to give way but not
+// kept for ever.
+TEST(ConnectionPlacesTest, AShelteredConnectionThatBeginsARequestIsPartWayAsAnyOther) {
+    ConnectionPlaces places;
+    const QHostAddress terminal(QStringLiteral("127.0.15.1"));
+    const QHostAddress flood(QStringLiteral("127.1.0.1"));
+    places.Add(1, terminal);
+    places.Spoke(1);
+    places.Asked(1);
+    places.Add(2, terminal);
+    places.Add(3, flood);
+    const auto nothing = [](quint64) { return ConnectionPlaces::Seen::Nothing; };
+    const auto idle = [](quint64) { return ConnectionPlaces::Standing{}; };
+    const ConnectionPlaces::Choice silent = places.GiveWay(0, nothing, idle);
+    EXPECT_EQ(silent.Id, 3u);
+    EXPECT_EQ(silent.Reason, Why::Silent);
+    places.Remove(3);
+    places.Spoke(2);
+    const ConnectionPlaces::Choice partWay = places.GiveWay(0, nothing, idle);
+    EXPECT_EQ(partWay.Id, 2u);
+    EXPECT_EQ(partWay.Reason, Why::FirstBytes);
+}
+
 // The places an address holds follow its connections, and an address that came down to a
 // workstation's share gives no working connection any more.
 TEST(ConnectionPlacesTest, CountsFollowTheConnections) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -1601,26 +1602,32 @@ TEST(QrServeCapsTest, ConnectionsAreCappedInAllAndPerAddress) {
     ASSERT_EQ(elsewhere.Send(keyLoadFrame(1)), keyLoadFrame(1).size());
     ASSERT_TRUE(elsewhere.Reply(status, reply));
     EXPECT_EQ(status, 0);
-    // The connection that has not sent a request yet is the working client's next one, within a
-    // workstation's share: a new address does not take its place, and its request is answered.
-    RawClient fourth(site.Port(), "127.0.0.3");
-    ASSERT_TRUE(fourth.Connected());
-    EXPECT_TRUE(fourth.ClosedByServer());
+    // A connection that has sent nothing yet waits apart and holds no place: another address's
+    // connects beside it, and the waiting one takes the last place once it asks.
+    RawClient silent(site.Port(), "127.0.0.4");
+    ASSERT_TRUE(silent.Connected());
     ASSERT_EQ(first.Send(keyLoadFrame(1)), keyLoadFrame(1).size());
     ASSERT_TRUE(first.Reply(status, reply));
     EXPECT_EQ(status, 0);
-    // Every place works now: one of an address already served is refused.
+    EXPECT_FALSE(silent.ClosedByServer(200));
+    // Every place works now: a new address's request is refused, and so is one of an address
+    // already served.
+    RawClient fourth(site.Port(), "127.0.0.3");
+    ASSERT_TRUE(fourth.Connected());
+    ASSERT_EQ(fourth.Send(keyLoadFrame(1)), keyLoadFrame(1).size());
+    EXPECT_TRUE(fourth.ClosedByServer());
     RawClient again(site.Port(), "127.0.0.2");
     ASSERT_TRUE(again.Connected());
+    ASSERT_EQ(again.Send(keyLoadFrame(1)), keyLoadFrame(1).size());
     EXPECT_TRUE(again.ClosedByServer());
     ASSERT_EQ(second.Send(keyLoadFrame(2)), keyLoadFrame(2).size());
     ASSERT_TRUE(second.Reply(status, reply));
     EXPECT_EQ(status, 0);
 }
 
-// 64 connections that send nothing, from a few addresses: they cannot fill the server, and once
-// they could, a client of a new address takes the place of one of them; a working client keeps
-// its connection.
+// Connections that send nothing, from a few addresses and then from many: they wait apart and
+// hold no place, an address at most its share of them, and a client of a new address is served
+// beside them; a working client keeps its connection.
 TEST(QrServeCapsTest, IdleConnectionsFromAFewAddressesLeaveANewAddressServed) {
     DemoSite site;
     QString error;
@@ -1657,9 +1664,20 @@ TEST(QrServeCapsTest, IdleConnectionsFromAFewAddressesLeaveANewAddressServed) {
     ASSERT_EQ(working.Send(keyLoadFrame(4)), keyLoadFrame(4).size());
     ASSERT_TRUE(working.Reply(status, reply));
     EXPECT_EQ(status, 0);
+    // None was let go for the newcomers: only the two beyond each address's six are closed.
+    const auto closed = [](const std::vector<std::unique_ptr<RawClient>>& clients) {
+        qint32 count = 0;
+        for (const auto& client : clients) {
+            (void)client->Drain();
+            count += client->ClosedByServer(0) ? 1 : 0;
+        }
+        return count;
+    };
+    EXPECT_EQ(closed(few), 8 * 2);
+    EXPECT_EQ(closed(many), 0);
     const QString log = QString::fromUtf8(site.ErrorOutput());
     EXPECT_TRUE(log.contains("connections from this address are open")) << log.toStdString();
-    EXPECT_TRUE(log.contains("from a new address needed its place")) << log.toStdString();
+    EXPECT_FALSE(log.contains("needed its place")) << log.toStdString();
 }
 
 // Eleven addresses hold every place with connections that each sent a request and then went
@@ -1734,13 +1752,57 @@ TEST(QrServeCapsTest, AFullServerServesATerminalsSecondConnection) {
     ASSERT_EQ(session.Send(keyLoadFrame(4)), keyLoadFrame(4).size());
     ASSERT_TRUE(session.Reply(status, reply));
     EXPECT_EQ(status, 0);
-    // Beyond what a workstation needs, the other address keeps its places.
+    // Beyond what a workstation needs, the other address keeps its places: a third connection's
+    // request is refused.
     RawClient third(site.Port(), "127.0.13.2");
     ASSERT_TRUE(third.Connected());
+    ASSERT_EQ(third.Send(keyLoadFrame(5)), keyLoadFrame(5).size());
     EXPECT_TRUE(third.ClosedByServer());
     const QString log = QString::fromUtf8(site.ErrorOutput());
     EXPECT_TRUE(log.contains("of an address with fewer than 2 open, needed its place"))
         << log.toStdString();
+}
+
+// A server full in all (`--max-connections`), or the terminal's address at its share
+// (`--max-per-address`), a terminal among its clients: the terminal closes its last operation's
+// connection and opens the next, its request sent at once, while the server is stopped, so that
+// the server finds the new connection before it has seen the old one's end. The old one is let
+// go for it, and its request is answered.
+void nextConnectionFindsTheLastOnesPlace(const QStringList& limits) {
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error) && site.Start(error, limits)) << error.toStdString();
+    qint32 status = -1;
+    QByteArray reply;
+    const auto working = [&](const char* from, qint32 key) {
+        auto client = std::make_unique<RawClient>(site.Port(), from);
+        EXPECT_TRUE(client->Connected());
+        EXPECT_EQ(client->Send(keyLoadFrame(key)), keyLoadFrame(key).size());
+        EXPECT_TRUE(client->Reply(status, reply));
+        EXPECT_EQ(status, 0);
+        return client;
+    };
+    const char* const terminal = "127.0.17.1";
+    const auto other = working("127.0.17.2", 1);
+    const auto session = working(terminal, 2);
+    auto operation = working(terminal, 3);
+    ASSERT_EQ(::kill(static_cast<pid_t>(site.ProcessId()), SIGSTOP), 0);
+    operation.reset();
+    RawClient next(site.Port(), terminal);
+    const bool connected = next.Connected();
+    const bool sent = next.Send(keyLoadFrame(4)) == keyLoadFrame(4).size();
+    ASSERT_EQ(::kill(static_cast<pid_t>(site.ProcessId()), SIGCONT), 0);
+    ASSERT_TRUE(connected && sent);
+    ASSERT_TRUE(next.Reply(status, reply)) << site.ErrorOutput().toStdString();
+    EXPECT_EQ(status, 0);
+}
+
+TEST(QrServeCapsTest, ATerminalsNextConnectionFindsTheLastOnesPlace) {
+    nextConnectionFindsTheLastOnesPlace({"--max-connections", "3", "--max-per-address", "3"});
+}
+
+TEST(QrServeCapsTest, ATerminalsNextConnectionFindsItsAddresssShare) {
+    nextConnectionFindsTheLastOnesPlace({"--max-connections", "64", "--max-per-address", "2"});
 }
 
 // The server is full when a new address comes: an idle connection gives way, not the one whose
@@ -1820,13 +1882,15 @@ TEST(QrServeCapsTest, RequestsBegunAndNeverEndedLeaveANewAddressAPlace) {
 
 // A thousand addresses open connections one after another (as one IPv6 /64 may) while a
 // terminal works: its session connection stays open between requests, and so does the one of
-// its last operation (a list's key search keeps it) until it opens the next. The server is full
-// the whole time; each newcomer takes the place of a connection that sent nothing, never one of
-// the terminal's, and every request of the terminal is answered.
+// its last operation (a list's key search keeps it) until it opens the next. The connections
+// that have sent nothing wait apart, as many as the server holds the whole time; each newcomer
+// takes the place of the oldest of them, never of the terminal's, and every request of the
+// terminal is answered.
 TEST(QrServeCapsTest, AThousandAddressesLeaveAWorkingTerminalItsConnections) {
     DemoSite site;
     QString error;
-    ASSERT_TRUE(site.Build(error) && site.Start(error)) << error.toStdString();
+    ASSERT_TRUE(site.Build(error) && site.Start(error, {"--max-waiting", "40"}))
+        << error.toStdString();
     const char* const terminal = "127.0.15.1";
     RawClient session(site.Port(), terminal);
     ASSERT_TRUE(session.Connected());
@@ -1864,11 +1928,13 @@ TEST(QrServeCapsTest, AThousandAddressesLeaveAWorkingTerminalItsConnections) {
     }
     const QString log = QString::fromUtf8(site.ErrorOutput());
     EXPECT_EQ(answered, asked) << log.right(3000).toStdString();
-    EXPECT_TRUE(log.contains("from a new address needed its place"))
+    EXPECT_TRUE(log.contains("connections that sent nothing wait, the most taken"))
         << log.right(3000).toStdString();
     for (const QString& line : log.split(u'\n')) {
         if (line.startsWith(QStringLiteral("qrserve: %1:").arg(QLatin1String(terminal)))) {
-            EXPECT_FALSE(line.contains(QLatin1String("needed its place"))) << line.toStdString();
+            EXPECT_FALSE(line.contains(QLatin1String("needed its place")) ||
+                         line.contains(QLatin1String("the most taken")))
+                << line.toStdString();
         }
     }
 }
@@ -3628,9 +3694,18 @@ void terminalBesideSilentAddresses(bool floodFirst) {
     if (!AddressFlood::RaiseFileLimit(static_cast<rlim_t>(addresses) + 1024)) {
         GTEST_SKIP() << "the flood needs " << addresses + 1024 << " open files";
     }
+    // The server holds fewer connections waiting for their first bytes than there are addresses,
+    // so that it lets the flood's go the whole time, and enough that the others fit the kernel's
+    // queue (QR_FLOOD_WAITING: that many, 0 for the server's own, as many as its files allow).
+    const QByteArray waitingTold = qgetenv("QR_FLOOD_WAITING");
+    const int waiting =
+        waitingTold.isEmpty() ? addresses - std::min(addresses / 2, 1000) : waitingTold.toInt();
+    QStringList options;
+    if (waiting > 0)
+        options << QStringLiteral("--max-waiting") << QString::number(waiting);
     DemoSite site;
     QString error;
-    ASSERT_TRUE(site.Build(error) && site.Start(error)) << error.toStdString();
+    ASSERT_TRUE(site.Build(error) && site.Start(error, options)) << error.toStdString();
     const char* const terminal = "127.0.19.1";
     std::unique_ptr<RawClient> session;
     const auto openSession = [&] {

@@ -8,6 +8,8 @@ std::list<quint64>& ConnectionPlaces::line(Line in) {
             return silent_;
         case Line::FirstBytes:
             return firstBytes_;
+        // A working terminal's next connection is kept as its working ones are: in their line.
+        case Line::Sheltered:
         case Line::Working:
             break;
     }

@@ -17,8 +17,8 @@
 // - first bytes: part of its first request has come, not yet the whole;
 // - working: it has sent a whole request.
 // A connection that has sent nothing from an address with a working one, within a workstation's
-// share, is the terminal's own next connection: it stands aside (a fourth line) and is kept as a
-// working one is, though its first bytes come later than the flood's next newcomer.
+// share, is the terminal's own next connection: it stands aside, in the working line, and is
+// kept as a working one is, though its first bytes come later than the flood's next newcomer.
 class ConnectionPlaces final {
 public:
     // What a look at a silent connection finds in the kernel.
@@ -85,7 +85,6 @@ private:
     qint32 share_;
     std::unordered_map<quint64, Entry> entries_;
     std::list<quint64> silent_;
-    std::list<quint64> sheltered_;
     std::list<quint64> firstBytes_;
     std::list<quint64> working_;
     QHash<QHostAddress, std::vector<quint64>> byPeer_;

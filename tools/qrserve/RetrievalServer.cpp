@@ -1,8 +1,12 @@
 #include "tools/qrserve/RetrievalServer.h"
 
+#include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <QFile>
+#include <QSocketNotifier>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QThread>
@@ -18,7 +22,7 @@
 #include "platform/session/TcpTransport.h"
 #include "tools/qrserve/RetrievalService.h"
 #include "tools/qrserve/SearchPool.h"
-#include "tools/qrserve/TlsListener.h"
+#include "tools/qrserve/WaitingConnections.h"
 
 using KxRegSvr::TcpFrame::Header;
 using KxRegSvr::TcpFrame::kHeaderSize;
@@ -35,12 +39,17 @@ constexpr qint32 kWorkstationShare = 2;
 // only the short ones (small files, verdicts known): a page never waits behind a large file.
 constexpr qint32 kFileThreads = 2;
 constexpr qint32 kQuickFileThreads = 2;
-// The connections the listener takes in one turn of the event loop.
-constexpr qint32 kAcceptBurst = 16;
-// The connections the kernel holds for the listener: a terminal's new connection that finds the
-// queue full waits a second for the kernel to send it again, so the queue has room for a flood of
-// reconnecting addresses; each holds at most its first bytes (the kernel's window).
-constexpr qint32 kListenBacklog = 1024;
+// The connections taken from the listener in one turn of the event loop: each costs an accept
+// and a look, no socket of the server's, so that the kernel's queue is emptied faster than a
+// flood of addresses fills it while the loop still serves the others' events between turns.
+constexpr qint32 kAcceptBurst = 32;
+// The connections the kernel holds for the listener meanwhile (`somaxconn` allowing).
+constexpr qint32 kListenBacklog = 4096;
+// Open files kept beside the connections and the waiting ones: the catalogue's, the served
+// files', the log's.
+constexpr rlim_t kOtherFiles = 256;
+// The connections that wait for their first bytes, when the open files allow no more.
+constexpr qint32 kLeastWaiting = 64;
 // How often the log tells the lines it left out, when their time has come.
 constexpr qint32 kLogTickMs = 10000;
 // Threads beside the search threads that run light searches only; the judging of which
@@ -77,6 +86,16 @@ qint64 unsent(const QTcpSocket* socket) {
     if (const auto* tls = qobject_cast<const QSslSocket*>(socket))
         bytes += tls->encryptedBytesToWrite();
     return bytes;
+}
+
+// A client as the log names it.
+QString clientName(const QHostAddress& peer, quint16 port) {
+    return QStringLiteral("%1:%2").arg(peer.toString(), QString::number(port));
+}
+
+QString perAddressRefusal(qint32 most) {
+    return QStringLiteral("refused: %1 connections from this address are open, the most taken")
+        .arg(most);
 }
 
 QString seconds(qint32 ms) {
@@ -127,6 +146,10 @@ RetrievalServer::RetrievalServer(RetrievalService& service, ServerLimits limits,
 }
 
 RetrievalServer::~RetrievalServer() {
+    // No connection is taken or handed on any more.
+    delete listening_;
+    listening_ = nullptr;
+    waiting_.reset();
     // The searches and file checks that run end before the service and the connections go.
     pool_.reset();
     // A short check may hand its request on to the long ones: those end last.
@@ -139,31 +162,64 @@ RetrievalServer::~RetrievalServer() {
 
 bool RetrievalServer::Listen(const QHostAddress& address, quint16 port, QString& error,
                              const QSslConfiguration& tls) {
-    if (tls.localCertificate().isNull())
-        server_ = std::make_unique<QTcpServer>();
-    else
-        server_ = std::make_unique<TlsListener>(tls);
-    // The listener takes at most a burst of connections at a time, and the event loop serves
-    // the others' events before the next: were each newcomer taken as it came, a flood of
-    // addresses that reconnect as fast as they are let go would keep the loop accepting.
-    server_->setMaxPendingConnections(kAcceptBurst);
+    tls_ = tls;
+    server_ = std::make_unique<QTcpServer>();
     server_->setListenBacklogSize(kListenBacklog);
-    connect(server_.get(), &QTcpServer::newConnection, this, [this] {
-        if (acceptQueued_)
-            return;
-        acceptQueued_ = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                acceptQueued_ = false;
-                accept();
-            },
-            Qt::QueuedConnection);
-    });
-    if (server_->listen(address, port))
-        return false;
-    error = server_->errorString();
-    return true;
+    if (!server_->listen(address, port)) {
+        error = server_->errorString();
+        return true;
+    }
+    // The connections are taken here, not by the listener: each waits, a bare descriptor, for its
+    // first bytes before it asks for a place.
+    server_->pauseAccepting();
+    waiting_ = std::make_unique<WaitingConnections>(
+        mostWaiting(), firstRequestTimeout(),
+        [this](int descriptor, const QHostAddress& peer, quint16 peerPort) {
+            admit(descriptor, peer, peerPort);
+        },
+        [this](const QHostAddress& peer, quint16 peerPort, WaitingConnections::Why why) {
+            waitedInVain(peer, peerPort, why);
+        });
+    if (!waiting_->Open(error))
+        return true;
+    listening_ = new QSocketNotifier(server_->socketDescriptor(), QSocketNotifier::Read, this);
+    connect(listening_, &QSocketNotifier::activated, this, [this] { accept(); });
+    return false;
+}
+
+qint32 RetrievalServer::mostWaiting() const {
+    // As many as the open files allow beside the connections and the server's own files: a
+    // connection that finds no file is left in the kernel's queue, where it stops the others.
+    qint32 most = kLeastWaiting;
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0) {
+        const rlim_t room = files.rlim_cur == RLIM_INFINITY ? rlim_t{1} << 20 : files.rlim_cur;
+        const rlim_t kept = static_cast<rlim_t>(limits_.MaxConnections) + kOtherFiles;
+        if (room > kept + kLeastWaiting)
+            most = static_cast<qint32>(std::min<rlim_t>(room - kept, rlim_t{1} << 20));
+    }
+    return limits_.MaxWaiting > 0 ? std::min(most, limits_.MaxWaiting) : most;
+}
+
+void RetrievalServer::waitedInVain(const QHostAddress& peer, quint16 port,
+                                   WaitingConnections::Why why) {
+    const QString name = clientName(peer, port);
+    switch (why) {
+        case WaitingConnections::Why::Client:
+            // Nothing was asked: nothing to tell.
+            break;
+        case WaitingConnections::Why::TimedOut:
+            log(peer, name,
+                QStringLiteral("closed: no request within %1 s")
+                    .arg(seconds(firstRequestTimeout())));
+            break;
+        case WaitingConnections::Why::Full:
+            log(peer, name,
+                QStringLiteral("closed: it sent no request, and %1 connections that sent nothing "
+                               "wait, the most taken")
+                    .arg(waiting_->Count() + 1));
+            break;
+    }
 }
 
 void RetrievalServer::log(const QHostAddress& address, const QString& who, const QString& text) {
@@ -255,110 +311,148 @@ qint64 RetrievalServer::ReplyBytesHeld() const {
 }
 
 void RetrievalServer::accept() {
-    while (QTcpSocket* socket = server_->nextPendingConnection()) {
-        socket->setParent(this);
-        const QHostAddress peer = socket->peerAddress();
-        const QString name =
-            QStringLiteral("%1:%2").arg(peer.toString(), QString::number(socket->peerPort()));
-        QString refusal;
-        // A full server first lets go of the address's connections that their client closed.
-        if (static_cast<qint32>(connections_.size()) >= limits_.MaxConnections)
+    const int listener = static_cast<int>(server_->socketDescriptor());
+    for (qint32 taken = 0; taken < kAcceptBurst; ++taken) {
+        sockaddr_storage from{};
+        socklen_t size = sizeof(from);
+        const int descriptor = ::accept4(listener, reinterpret_cast<sockaddr*>(&from), &size,
+                                         SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (descriptor < 0) {
+            if (errno == EMFILE || errno == ENFILE) {
+                // No file for it: the listener rests a moment rather than spin on the queue.
+                listening_->setEnabled(false);
+                QTimer::singleShot(100, this, [this] { listening_->setEnabled(true); });
+            }
+            return;
+        }
+        quint16 port = 0;
+        const QHostAddress peer(reinterpret_cast<const sockaddr*>(&from));
+        if (from.ss_family == AF_INET)
+            port = ntohs(reinterpret_cast<const sockaddr_in*>(&from)->sin_port);
+        else if (from.ss_family == AF_INET6)
+            port = ntohs(reinterpret_cast<const sockaddr_in6*>(&from)->sin6_port);
+        // An address holds its share of the places and of the waiting connections together; at
+        // its share it first lets go of the connections that its client closed.
+        const auto held = [&] { return places_.From(peer) + waiting_->From(peer); };
+        if (held() >= limits_.MaxPerAddress)
             dropClosedFrom(peer);
-        const qint32 fromPeer = places_.From(peer);
-        // A new address finds room, and so does a workstation's second connection (one is
-        // for its session, the other for its operations): another address gives one way.
-        if (static_cast<qint32>(connections_.size()) >= limits_.MaxConnections &&
-            fromPeer < std::min(kWorkstationShare, limits_.MaxPerAddress))
-            makeRoom(name, fromPeer);
-        if (static_cast<qint32>(connections_.size()) >= limits_.MaxConnections)
-            refusal = QStringLiteral("refused: %1 connections are open, the most taken")
-                          .arg(connections_.size());
-        else if (fromPeer >= limits_.MaxPerAddress)
-            refusal = QStringLiteral(
-                          "refused: %1 connections from this address are open, the "
-                          "most taken")
-                          .arg(limits_.MaxPerAddress);
-        if (!refusal.isEmpty()) {
-            log(peer, name, refusal);
-            socket->abort();
-            socket->deleteLater();
+        if (held() >= limits_.MaxPerAddress) {
+            ::close(descriptor);
+            log(peer, clientName(peer, port), perAddressRefusal(limits_.MaxPerAddress));
             continue;
         }
-        socket->setReadBufferSize(kReadBuffer);
-        auto connection = std::make_unique<Connection>();
-        connection->Id = ++lastId_;
-        connection->Peer = peer;
-        connection->Name = name;
-        connection->Idle = new QTimer(socket);
-        connection->Frame = new QTimer(socket);
-        connection->Drain = new QTimer(socket);
-        for (QTimer* timer : {connection->Idle, connection->Frame, connection->Drain})
-            timer->setSingleShot(true);
-        connect(connection->Idle, &QTimer::timeout, this, [this, socket] {
-            const auto found = connections_.find(socket);
-            if (found != connections_.end() && !found->second->Received)
-                drop(socket, QStringLiteral("closed: no request within %1 s")
-                                 .arg(seconds(firstRequestTimeout())));
-            else
-                drop(socket,
-                     QStringLiteral("closed: idle for %1 s").arg(seconds(limits_.IdleTimeoutMs)));
-        });
-        connect(connection->Frame, &QTimer::timeout, this, [this, socket] {
-            drop(socket, QStringLiteral("closed: a request did not arrive whole within %1 s")
-                             .arg(seconds(limits_.FrameTimeoutMs)));
-        });
-        connect(connection->Drain, &QTimer::timeout, this, [this, socket] {
-            // A client whose next piece waits in line for the reply memory has taken all it
-            // was given: the wait is the others', not its own.
-            const auto found = connections_.find(socket);
-            if (found != connections_.end() && found->second->Waiting && unsent(socket) == 0) {
-                found->second->Drain->start(limits_.DrainTimeoutMs);
-                return;
-            }
-            drop(socket, QStringLiteral("closed: the client took none of its reply for %1 s")
-                             .arg(seconds(limits_.DrainTimeoutMs)));
-        });
-        // A connection that sends nothing holds a place that a working client could use.
-        touch(*connection);
-        byId_.emplace(connection->Id, socket);
-        places_.Add(connection->Id, peer);
-        connections_.emplace(socket, std::move(connection));
-        log(peer, name, QStringLiteral("connected (%1 open)").arg(connections_.size()));
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-            const auto found = connections_.find(socket);
-            if (found == connections_.end())
-                return;
-            found->second->Received = true;
-            places_.Spoke(found->second->Id);
-            touch(*found->second);
-            pump(socket);
-        });
-        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { written(socket); });
-        connect(socket, &QTcpSocket::disconnected, this,
-                [this, socket] { drop(socket, QStringLiteral("closed by the client")); });
-        if (auto* tls = qobject_cast<QSslSocket*>(socket)) {
-            connect(tls, &QSslSocket::encryptedBytesWritten, this,
-                    [this, socket] { written(socket); });
-            connect(tls, &QSslSocket::sslErrors, this, [this, socket](const QList<QSslError>& e) {
-                const auto found = connections_.find(socket);
-                if (found != connections_.end() && !e.isEmpty())
-                    log(found->second->Peer, found->second->Name,
-                        QStringLiteral("TLS refused: %1").arg(e.first().errorString()));
-            });
-        }
-        connect(socket, &QTcpSocket::errorOccurred, this,
-                [this, socket](QAbstractSocket::SocketError error) {
-                    if (error == QAbstractSocket::RemoteHostClosedError)
-                        return;
-                    const auto* tls = qobject_cast<const QSslSocket*>(socket);
-                    if (error == QAbstractSocket::SslHandshakeFailedError && tls != nullptr &&
-                        !tls->isEncrypted()) {
-                        drop(socket, handshakeFault(socket->errorString()));
-                        return;
-                    }
-                    drop(socket, QStringLiteral("closed: %1").arg(socket->errorString()));
-                });
+        waiting_->Add(descriptor, peer, port);
     }
+}
+
+void RetrievalServer::admit(int descriptor, const QHostAddress& peer, quint16 port) {
+    const QString name = clientName(peer, port);
+    QString refusal;
+    // A full server first lets go of the address's connections that their client closed.
+    if (static_cast<qint32>(connections_.size()) >= limits_.MaxConnections)
+        dropClosedFrom(peer);
+    const qint32 fromPeer = places_.From(peer);
+    // A new address finds room, and so does a workstation's second connection (one is
+    // for its session, the other for its operations): another address gives one way.
+    if (static_cast<qint32>(connections_.size()) >= limits_.MaxConnections &&
+        fromPeer < std::min(kWorkstationShare, limits_.MaxPerAddress))
+        makeRoom(name, fromPeer);
+    if (static_cast<qint32>(connections_.size()) >= limits_.MaxConnections)
+        refusal = QStringLiteral("refused: %1 connections are open, the most taken")
+                      .arg(connections_.size());
+    else if (fromPeer >= limits_.MaxPerAddress)
+        refusal = perAddressRefusal(limits_.MaxPerAddress);
+    if (!refusal.isEmpty()) {
+        log(peer, name, refusal);
+        ::close(descriptor);
+        return;
+    }
+    QTcpSocket* socket =
+        tls_.localCertificate().isNull() ? new QTcpSocket(this) : new QSslSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        ::close(descriptor);
+        delete socket;
+        return;
+    }
+    // A TLS connection begins its handshake at once, before it has a request: the server's
+    // limits and time-outs hold for a client that never ends it.
+    if (auto* tls = qobject_cast<QSslSocket*>(socket)) {
+        tls->setSslConfiguration(tls_);
+        tls->startServerEncryption();
+    }
+    socket->setReadBufferSize(kReadBuffer);
+    auto connection = std::make_unique<Connection>();
+    connection->Id = ++lastId_;
+    connection->Peer = peer;
+    connection->Name = name;
+    connection->Idle = new QTimer(socket);
+    connection->Frame = new QTimer(socket);
+    connection->Drain = new QTimer(socket);
+    for (QTimer* timer : {connection->Idle, connection->Frame, connection->Drain})
+        timer->setSingleShot(true);
+    connect(connection->Idle, &QTimer::timeout, this, [this, socket] {
+        const auto found = connections_.find(socket);
+        if (found != connections_.end() && !found->second->Received)
+            drop(socket, QStringLiteral("closed: no request within %1 s")
+                             .arg(seconds(firstRequestTimeout())));
+        else
+            drop(socket,
+                 QStringLiteral("closed: idle for %1 s").arg(seconds(limits_.IdleTimeoutMs)));
+    });
+    connect(connection->Frame, &QTimer::timeout, this, [this, socket] {
+        drop(socket, QStringLiteral("closed: a request did not arrive whole within %1 s")
+                         .arg(seconds(limits_.FrameTimeoutMs)));
+    });
+    connect(connection->Drain, &QTimer::timeout, this, [this, socket] {
+        // A client whose next piece waits in line for the reply memory has taken all it
+        // was given: the wait is the others', not its own.
+        const auto found = connections_.find(socket);
+        if (found != connections_.end() && found->second->Waiting && unsent(socket) == 0) {
+            found->second->Drain->start(limits_.DrainTimeoutMs);
+            return;
+        }
+        drop(socket, QStringLiteral("closed: the client took none of its reply for %1 s")
+                         .arg(seconds(limits_.DrainTimeoutMs)));
+    });
+    // A connection that sends nothing holds a place that a working client could use.
+    touch(*connection);
+    byId_.emplace(connection->Id, socket);
+    places_.Add(connection->Id, peer);
+    connections_.emplace(socket, std::move(connection));
+    log(peer, name, QStringLiteral("connected (%1 open)").arg(connections_.size()));
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+        const auto found = connections_.find(socket);
+        if (found == connections_.end())
+            return;
+        found->second->Received = true;
+        places_.Spoke(found->second->Id);
+        touch(*found->second);
+        pump(socket);
+    });
+    connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { written(socket); });
+    connect(socket, &QTcpSocket::disconnected, this,
+            [this, socket] { drop(socket, QStringLiteral("closed by the client")); });
+    if (auto* tls = qobject_cast<QSslSocket*>(socket)) {
+        connect(tls, &QSslSocket::encryptedBytesWritten, this, [this, socket] { written(socket); });
+        connect(tls, &QSslSocket::sslErrors, this, [this, socket](const QList<QSslError>& e) {
+            const auto found = connections_.find(socket);
+            if (found != connections_.end() && !e.isEmpty())
+                log(found->second->Peer, found->second->Name,
+                    QStringLiteral("TLS refused: %1").arg(e.first().errorString()));
+        });
+    }
+    connect(socket, &QTcpSocket::errorOccurred, this,
+            [this, socket](QAbstractSocket::SocketError error) {
+                if (error == QAbstractSocket::RemoteHostClosedError)
+                    return;
+                const auto* tls = qobject_cast<const QSslSocket*>(socket);
+                if (error == QAbstractSocket::SslHandshakeFailedError && tls != nullptr &&
+                    !tls->isEncrypted()) {
+                    drop(socket, handshakeFault(socket->errorString()));
+                    return;
+                }
+                drop(socket, QStringLiteral("closed: %1").arg(socket->errorString()));
+            });
 }
 
 void RetrievalServer::drop(QTcpSocket* socket, const QString& reason) {

@@ -14,8 +14,10 @@
 
 #include "tools/qrserve/ConnectionPlaces.h"
 #include "tools/qrserve/ServerLog.h"
+#include "tools/qrserve/WaitingConnections.h"
 
 class QFile;
+class QSocketNotifier;
 class QTcpSocket;
 class QThread;
 class QThreadPool;
@@ -32,6 +34,10 @@ struct ServerLimits {
     // its operations) takes the place of another's (ConnectionPlaces::GiveWay): the oldest that
     // has sent nothing, else one of an address that holds more than a workstation needs.
     qint32 MaxPerAddress = 6;
+    // Connections that have sent nothing yet wait outside the places, at most this many at once
+    // (0: as many as the open files allow beside the places); when as many wait, the oldest of
+    // them is closed for the next.
+    qint32 MaxWaiting = 0;
     // A connection with nothing received or sent for this long is closed.
     qint32 IdleTimeoutMs = 120000;
     // One that has sent nothing at all, sooner (at most the idle time-out).
@@ -105,8 +111,15 @@ public:
 private:
     struct Connection;
 
-    // Takes the connections the listener holds: at most a burst of them a turn.
+    // Takes the connections the listener holds, at most a burst of them a turn, to wait for their
+    // first bytes (WaitingConnections).
     void accept();
+    // Gives the connection that spoke a place, or refuses it (ConnectionPlaces::GiveWay).
+    void admit(int descriptor, const QHostAddress& peer, quint16 port);
+    // The connections that may wait for their first bytes at once: what the open files allow.
+    qint32 mostWaiting() const;
+    // Logs a waiting connection's end.
+    void waitedInVain(const QHostAddress& peer, quint16 port, WaitingConnections::Why why);
     void pump(QTcpSocket* socket);
     void written(QTcpSocket* socket);
     void drop(QTcpSocket* socket, const QString& reason);
@@ -164,6 +177,10 @@ private:
     ServerLimits limits_;
     QElapsedTimer clock_;
     std::unique_ptr<QTcpServer> server_;
+    QSslConfiguration tls_;
+    // Tells when the listener holds connections; they are taken by accept().
+    QSocketNotifier* listening_ = nullptr;
+    std::unique_ptr<WaitingConnections> waiting_;
     std::unordered_map<QTcpSocket*, std::unique_ptr<Connection>> connections_;
     // The sockets by their connections' ids, and who holds which place.
     std::unordered_map<quint64, QTcpSocket*> byId_;
@@ -172,8 +189,6 @@ private:
     // The connections waiting for the reply memory, by id, the first to wait first.
     std::deque<quint64> turn_;
     bool resuming_ = false;
-    // The listener's connections will be taken on the next turn of the event loop.
-    bool acceptQueued_ = false;
     std::unique_ptr<SearchPool> pool_;
     std::unique_ptr<QThreadPool> files_;
     std::unique_ptr<QThreadPool> quickFiles_;

@@ -3,8 +3,8 @@
 // workstations' retrieval requests over TCP; the remote configuration files come from a folder.
 //
 //   qrserve --ini server.ini [--files DIR] [--bind 127.0.0.1] [--key-file FILE]
-//           [--max-connections 64] [--max-per-address 6] [--idle-timeout 120]
-//           [--first-request-timeout 10]
+//           [--max-connections 64] [--max-per-address 6] [--max-waiting N]
+//           [--idle-timeout 120] [--first-request-timeout 10]
 //           [--frame-timeout 15] [--reply-memory 256] [--drain-timeout 20]
 //           [--search-threads N] [--search-time 5] [--generation-hold 300]
 //           [--log FILE] [--log-size 10240] [--log-keep 5] PORT
@@ -258,6 +258,12 @@ int main(int argc, char* argv[]) {
         QStringLiteral("Connections open at a time from one address (default %1).")
             .arg(defaults.MaxPerAddress),
         QStringLiteral("count"), QString::number(defaults.MaxPerAddress));
+    const QCommandLineOption maxWaiting(
+        QStringLiteral("max-waiting"),
+        QStringLiteral("Connections that have sent nothing yet held at a time, apart from the "
+                       "connections (default: as many as the open files allow); when as many "
+                       "wait, the oldest is closed for the next."),
+        QStringLiteral("count"));
     const QCommandLineOption idleTimeout(
         QStringLiteral("idle-timeout"),
         QStringLiteral("Seconds a connection may send and take nothing before it is closed "
@@ -324,9 +330,9 @@ int main(int argc, char* argv[]) {
                        "0 keeps none).")
             .arg(kLogKeep),
         QStringLiteral("count"), QString::number(kLogKeep));
-    parser.addOptions({ini, files, bind, keyFile, maxConnections, maxPerAddress, idleTimeout,
-                       firstRequestTimeout, frameTimeout, replyMemory, drainTimeout, searchThreads,
-                       searchTime, generationHold, logFile, logSize, logKeep});
+    parser.addOptions({ini, files, bind, keyFile, maxConnections, maxPerAddress, maxWaiting,
+                       idleTimeout, firstRequestTimeout, frameTimeout, replyMemory, drainTimeout,
+                       searchThreads, searchTime, generationHold, logFile, logSize, logKeep});
     parser.addPositionalArgument(QStringLiteral("port"),
                                  QStringLiteral("TCP port, 0 for any free one."));
     if (const std::optional<int> answered = ProgramHelp::Process(parser, "qrserve"))
@@ -355,6 +361,13 @@ int main(int argc, char* argv[]) {
     ServerLimits limits;
     limits.MaxConnections = limit(maxConnections, 100000);
     limits.MaxPerAddress = limit(maxPerAddress, 100000);
+    if (parser.isSet(maxWaiting)) {
+        limits.MaxWaiting = limit(maxWaiting, 1 << 20);
+        if (limits.MaxWaiting == 0)
+            return refuse(
+                QStringLiteral("the waiting connections are a whole number from 1 "
+                               "(see --help)."));
+    }
     limits.IdleTimeoutMs = limit(idleTimeout, 86400) * 1000;
     limits.FirstRequestTimeoutMs = limit(firstRequestTimeout, 86400) * 1000;
     limits.FrameTimeoutMs = limit(frameTimeout, 86400) * 1000;
