@@ -258,6 +258,29 @@ qint32 otherScriptCount(const QString& text) {
 
 }  // namespace
 
+QString Composed(const QString& text) {
+    // Stretches of at least so many characters: each call of Qt's composition costs a little.
+    constexpr qsizetype kStretch = 64;
+    const qsizetype n = text.size();
+    if (n <= 2 * kStretch)
+        return text.normalized(QString::NormalizationForm_C);
+    QString out;
+    out.reserve(n);
+    qsizetype start = 0;
+    while (start < n) {
+        qsizetype end = start + kStretch;
+        while (end < n && text.at(end).unicode() >= 0x80)
+            ++end;
+        end = std::min(end, n);
+        out += QStringView(text)
+                   .mid(start, end - start)
+                   .toString()
+                   .normalized(QString::NormalizationForm_C);
+        start = end;
+    }
+    return out;
+}
+
 QString CappedMarks(const QString& text) {
     qint32 cut = 0;
     return capMarks(text, cut);
@@ -503,7 +526,7 @@ QString RomanisedInPieces(const QString& text, qsizetype from, std::span<const q
         out += romanisedPiece(text, contextStart, start, end, contextEnd);
         start = end;
     }
-    return out.normalized(QString::NormalizationForm_C);
+    return Composed(out);
 }
 
 bool RomanisesApart(const QString& text, qsizetype q) {
