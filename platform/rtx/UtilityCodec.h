@@ -68,8 +68,9 @@ QString CappedMarks(const QString& text);
 
 // The text in composed form (NFC), as QString::normalized gives it. Qt composes a text by taking
 // each mark it joins out of the whole text, which costs the text's length for every such mark: this
-// composes it in stretches that end before an ASCII character, which nothing composes with nor
-// reorders across, so that each mark costs its stretch's length.
+// composes it in stretches that end before a character that nothing before it joins with or is
+// reordered across (ICU's boundaries of the composed form), so that each mark costs its stretch's
+// length.
 QString Composed(const QString& text);
 
 // Whether the character is a letter (or mark) of a script that ToCp1252 romanises: the text's
