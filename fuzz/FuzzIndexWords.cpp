@@ -166,16 +166,26 @@ QStringList partsAtBlanks(const QString& text) {
     return parts;
 }
 
+qsizetype longestMarkRun(const QString& text) {
+    qsizetype most = 0;
+    qsizetype run = 0;
+    for (const char32_t c : text.toUcs4()) {
+        run = isMark(c) ? run + 1 : 0;
+        most = std::max(most, run);
+    }
+    return most;
+}
+
 // Whether the text has a run that no real text has, which the romaniser may cut where it comes:
 // more than three marks in a row, a run of Greek letters longer than a letter's context, or Thai,
 // whose romanisation finds its words in a dictionary.
 bool unreal(const QString& text) {
-    qsizetype marks = 0;
+    if (longestMarkRun(text) > 3)
+        return true;
     qsizetype greek = 0;
     for (const char32_t c : text.toUcs4()) {
-        marks = isMark(c) ? marks + 1 : 0;
         greek = QChar::script(c) == QChar::Script_Greek ? greek + 1 : 0;
-        if (marks > 3 || greek > U::RomanisedReach || QChar::script(c) == QChar::Script_Thai)
+        if (greek > U::RomanisedReach || QChar::script(c) == QChar::Script_Thai)
             return true;
     }
     return false;
@@ -197,16 +207,6 @@ bool expectedWords(const QString& text, QStringList& words) {
         words += wordsRomanisedWhole(part);
     }
     return true;
-}
-
-qsizetype longestMarkRun(const QString& text) {
-    qsizetype most = 0;
-    qsizetype run = 0;
-    for (const char32_t c : text.toUcs4()) {
-        run = isMark(c) ? run + 1 : 0;
-        most = std::max(most, run);
-    }
-    return most;
 }
 
 // A row holds no more than SearchLimits::CharsMost characters (the server refuses a longer one
