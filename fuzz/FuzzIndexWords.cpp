@@ -1,18 +1,23 @@
 // Feeds arbitrary text to the words splitter that the catalogue builder and the query runner
 // share, as a reader may type it into a words row: what the search will seek (the stored words)
 // and what the form given back shows (the words as written) must agree. The stored words are
-// the runs of the stored text between the characters that the default sort form makes blanks,
-// found here apart from the splitter; a text that Windows-1252 holds whole is its own stored
-// text. Each word as written is
+// checked against an oracle of this target's own, which shares nothing with the romaniser's pieces:
+// ICU's romanisation called directly on the whole of a short text, and on each part between blanks
+// of a longer text of real words (whose words are those of its parts one after another); a text
+// that Windows-1252 holds whole is its own stored text; the stored words joined again give
+// themselves. Each word as written is
 // either the part of the text it was cut from, whole graphemes with every mark that goes with
 // its letters, or its stored word when no part gives it; either way it gives its stored word
 // alone, one for one; and no run of marks is kept past the cap that bounds the cost.
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
 #include <QDeadlineTimer>
 #include <QStringList>
 #include <QTextBoundaryFinder>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "FuzzInput.h"
 #include "client/database/SearchLimits.h"
@@ -113,9 +118,52 @@ bool inCp1252(const QString& text) {
     });
 }
 
-// The stored words of a text as the builder keeps them.
-QStringList storedWordsOf(const QString& text) {
-    return wordsOf(inCp1252(text) ? text : U::StoredForm(text));
+// ICU's romanisation of the whole text at once, composed: what the romaniser, however it cuts
+// the text, must give.
+QString romanisedWhole(const QString& text) {
+    static const std::unique_ptr<icu::Transliterator> romaniser = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Transliterator> made(icu::Transliterator::createInstance(
+            icu::UnicodeString::fromUTF8("[^[:Latin:][:Common:][:Inherited:]] Any-Latin"),
+            UTRANS_FORWARD, status));
+        check(U_SUCCESS(status) && made != nullptr, __LINE__);
+        return made;
+    }();
+    icu::UnicodeString u(reinterpret_cast<const UChar*>(text.utf16()),
+                         static_cast<int32_t>(text.size()));
+    romaniser->transliterate(u);
+    return QString(reinterpret_cast<const QChar*>(u.getBuffer()), u.length())
+        .normalized(QString::NormalizationForm_C);
+}
+
+// The stored words of a text that Windows-1252 holds whole or that ICU romanises whole: the bytes
+// of its romanisation, which has no letters left to romanise, as the conversion keeps them.
+QStringList wordsRomanisedWhole(const QString& text) {
+    if (inCp1252(text))
+        return wordsOf(text);
+    return wordsOf(U::FromCp1252(U::ToCp1252(romanisedWhole(text))));
+}
+
+// The longest text that the romaniser must give as ICU whole does, whatever its letters: a couple
+// of lines, which it romanises whole. A longer run that has no place where its sides romanise apart
+// (Greek vowels whose rough breathings all move to the run's front, letters with stacks of marks)
+// is no real text, and is cut where it comes.
+constexpr qsizetype kWholeMost = 128;
+
+// The parts of a text between its blanks (the blanks with the part before them), which the
+// romanisation reads apart: a letter's context never reaches across a blank.
+QStringList partsAtBlanks(const QString& text) {
+    QStringList parts;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u' ') {
+            parts.push_back(text.mid(start, i + 1 - start));
+            start = i + 1;
+        }
+    }
+    if (start < text.size())
+        parts.push_back(text.mid(start));
+    return parts;
 }
 
 qsizetype longestMarkRun(const QString& text) {
@@ -126,6 +174,39 @@ qsizetype longestMarkRun(const QString& text) {
         most = std::max(most, run);
     }
     return most;
+}
+
+// Whether the text has a run that no real text has, which the romaniser may cut where it comes:
+// more than three marks in a row, a run of Greek letters longer than a letter's context, or Thai,
+// whose romanisation finds its words in a dictionary.
+bool unreal(const QString& text) {
+    if (longestMarkRun(text) > 3)
+        return true;
+    qsizetype greek = 0;
+    for (const char32_t c : text.toUcs4()) {
+        greek = QChar::script(c) == QChar::Script_Greek ? greek + 1 : 0;
+        if (greek > U::RomanisedReach || QChar::script(c) == QChar::Script_Thai)
+            return true;
+    }
+    return false;
+}
+
+// The stored words the oracle knows for the text: by ICU whole, for a text of a couple of lines
+// or for each part between blanks of real text; false for any other text.
+bool expectedWords(const QString& text, QStringList& words) {
+    words.clear();
+    if (text.size() <= kWholeMost) {
+        words = wordsRomanisedWhole(text);
+        return true;
+    }
+    if (unreal(text))
+        return false;
+    for (const QString& part : partsAtBlanks(text)) {
+        if (part.size() > kWholeMost)
+            return false;
+        words += wordsRomanisedWhole(part);
+    }
+    return true;
 }
 
 // A row holds no more than SearchLimits::CharsMost characters (the server refuses a longer one
@@ -151,8 +232,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(!U::IndexWords(text, words, &written, QDeadlineTimer(QDeadlineTimer::Forever),
                          SearchLimits::WordsMost),
           __LINE__);
-    check(words == storedWordsOf(capped), __LINE__);
+    // ICU whole gives the same, for a short text and for the parts of real text between blanks.
+    if (capped.size() <= kWholeMost)
+        check(U::Romanised(capped) == romanisedWhole(capped), __LINE__);
+    QStringList expected;
+    if (expectedWords(capped, expected))
+        check(words == expected, __LINE__);
     check(U::IndexWords(text) == words, __LINE__);
+    // The stored words are stored text already: their own words once joined again.
+    check(U::IndexWords(words.join(u' ')) == words, __LINE__);
     check(written.size() == words.size(), __LINE__);
     if (words.size() > SearchLimits::WordsMost) {
         check(written == words, __LINE__);
@@ -177,8 +265,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(!word.isEmpty() && !asWritten.isEmpty(), __LINE__);
         // A stored word is a word of its own, and so is each word as written: the search seeks
         // the one the other stands for.
-        check(storedWordsOf(word) == QStringList{word}, __LINE__);
-        check(storedWordsOf(asWritten) == QStringList{word}, __LINE__);
+        check(wordsOf(word) == QStringList{word}, __LINE__);
+        QStringList alone;
+        check(!expectedWords(asWritten, alone) || alone == QStringList{word}, __LINE__);
         check(longestMarkRun(asWritten) <= U::MostMarksInARun, __LINE__);
         qsizetype at = stored ? -1 : capped.indexOf(asWritten, from);
         // A stored word given back may also stand in the text, inside a grapheme.

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 
+#include <unicode/normalizer2.h>
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
 
@@ -484,6 +485,30 @@ std::vector<qsizetype> RomanisedCuts(const QString& text, qsizetype from) {
     return cuts;
 }
 
+QString Composed(const QString& text) {
+    // Stretches of at least so many characters: each call of Qt's composition costs a little.
+    constexpr qsizetype kStretch = 64;
+    const qsizetype n = text.size();
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (n <= 2 * kStretch || U_FAILURE(status) || nfc == nullptr)
+        return text.normalized(QString::NormalizationForm_C);
+    QString out;
+    out.reserve(n);
+    qsizetype start = 0;
+    while (start < n) {
+        // A stretch ends before a character that nothing before it joins with or moves past.
+        qsizetype end = start + kStretch;
+        while (end < n && (text.at(end).isLowSurrogate() ||
+                           !nfc->hasBoundaryBefore(static_cast<UChar32>(codeAt(text, end)))))
+            ++end;
+        end = std::min(end, n);
+        out += text.mid(start, end - start).normalized(QString::NormalizationForm_C);
+        start = end;
+    }
+    return out;
+}
+
 QString RomanisedInPieces(const QString& text, qsizetype from, std::span<const qsizetype> cuts) {
     const qsizetype n = text.size();
     from = std::clamp<qsizetype>(from, 0, n);
@@ -503,7 +528,7 @@ QString RomanisedInPieces(const QString& text, qsizetype from, std::span<const q
         out += romanisedPiece(text, contextStart, start, end, contextEnd);
         start = end;
     }
-    return out.normalized(QString::NormalizationForm_C);
+    return Composed(out);
 }
 
 bool RomanisesApart(const QString& text, qsizetype q) {

@@ -66,6 +66,13 @@ inline constexpr qsizetype MostMarksInARun = 30;
 // and enclosing) cut to its first MostMarksInARun; the text itself when it has none.
 QString CappedMarks(const QString& text);
 
+// The text in composed form (NFC), as QString::normalized gives it. Qt composes a text by taking
+// each mark it joins out of the whole text, which costs the text's length for every such mark: this
+// composes it in stretches that end before a character that nothing before it joins with or is
+// reordered across (ICU's boundaries of the composed form), so that each mark costs its stretch's
+// length.
+QString Composed(const QString& text);
+
 // Whether the character is a letter (or mark) of a script that ToCp1252 romanises: the text's
 // count of them is its Romanised count.
 bool RomanisedLetter(char32_t c);

@@ -84,7 +84,7 @@ bool SortKey(QString& text, const SortTable& table) {
 }
 
 void NormalizeText(QString& text) {
-    text = text.normalized(QString::NormalizationForm_C);
+    text = Composed(text);
     text.remove(QChar(u'\0'));
 }
 

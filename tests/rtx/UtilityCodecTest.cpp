@@ -284,6 +284,28 @@ TEST(UtilityCodecTest, LongRunsOfEveryScriptRomaniseInPiecesAsWhole) {
     }
 }
 
+// Composed gives the bytes of the whole text composed at once wherever its stretches end: letters
+// with marks to join and to reorder, jamo that join into syllables, precomposed letters with more
+// marks, ASCII and not, at every length around where a stretch may end, and the long words.
+TEST(UtilityCodecTest, ComposedIsTheWholeTextComposed) {
+    const char16_t* const runs[] = {
+        u"e\u0301\u0323x\u0300",           u"a\u0308\u0304b\u0327\u0301",
+        u"\u1100\u1161\u11A8\u1100\u1161", u"\u00E9\u0301\u0323 ",
+        u"\u03B1\u0313\u0301\u03B9\u0345", u"\u0436\u0301\u0308\u0303\u0327",
+        u"o\u031B\u0323\u0301q",           u"\u0915\u093C\u0928\u094D"};
+    for (const char16_t* run : runs) {
+        for (qsizetype letters = 1; letters <= 320; ++letters) {
+            const QString text = ScriptRuns::LongWord({"", u"", run}, letters);
+            EXPECT_EQ(Composed(text), text.normalized(QString::NormalizationForm_C))
+                << text.toStdString();
+        }
+    }
+    for (const ScriptRuns::Script& script : ScriptRuns::kScripts) {
+        const QString text = ScriptRuns::LongWord(script, 2100);
+        EXPECT_EQ(Composed(text), text.normalized(QString::NormalizationForm_C)) << script.name;
+    }
+}
+
 TEST(UtilityCodecTest, StoredTextOfDosFilesBecomesWindows1252) {
     struct Case {
         QByteArray stored;

@@ -94,7 +94,7 @@ QByteArray StoredText(const QString& text, TextCounts& counts) {
     if (plain)
         return text.toLatin1();
 
-    QString t = text.normalized(QString::NormalizationForm_C);
+    QString t = KxRtxOle::Utility::Composed(text);
     QString kept;
     kept.reserve(t.size());
     for (qsizetype i = 0; i < t.size(); ++i) {
