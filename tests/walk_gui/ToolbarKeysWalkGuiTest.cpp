@@ -388,7 +388,8 @@ TEST(ToolbarKeysWalkGuiTest, FocusedButtonTakesEnterAndSpace) {
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")));
     log.Shot(frame, "list-back-by-enter");
     {
-        ShownBoxes boxes;
+        // Any box the program shows meanwhile fails the walk, its words told.
+        const BoxAnswers none;
         QToolButton* query = ToolButton(main, "QUERY");
         ASSERT_NE(query, nullptr);
         ASSERT_NE(query->defaultAction(), nullptr);
@@ -401,9 +402,7 @@ TEST(ToolbarKeysWalkGuiTest, FocusedButtonTakesEnterAndSpace) {
         ASSERT_TRUE(Until([&] { return taken; }));
         QObject::disconnect(pressed);
         std::exchange(fill, {})();
-        ASSERT_TRUE(Until([&] { return RowsShown(main) || !boxes.texts.isEmpty(); }));
-        EXPECT_EQ(boxes.texts, QStringList());
-        ASSERT_TRUE(Until([&] { return RowsShown(main) && ShownBoxes::Answered(); }))
+        ASSERT_TRUE(Until([&] { return RowsShown(main); }))
             << KxRtxOle::Utility::LastErrorText().toStdString();
         EXPECT_EQ(Top(main)->Browse().KeyList.Count(), keys);
         EXPECT_EQ(RowLine(main, 1), firstLine);
