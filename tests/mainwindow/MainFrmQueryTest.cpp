@@ -640,6 +640,8 @@ TEST_F(MainFrmQueryTest, QueryWhileThePageIsFilledInSearchesTheFilledPage) {
     ASSERT_EQ(window.pane.scripts.size(), 1u) << "the page asked for its form's name";
     ASSERT_FALSE(frm->QueryExecuteScript(false));
     EXPECT_EQ(window.pane.scripts.size(), 1u) << "the page was read before it was filled in";
+    // Keys typed behind the QUERY meanwhile wait for a box the search may bring.
+    EXPECT_EQ(window.pendingActions, 1);
     const auto answer = [this](size_t script, const QVariant& value) {
         const auto done = window.pane.scripts.at(script).second;
         done(value);
@@ -649,7 +651,9 @@ TEST_F(MainFrmQueryTest, QueryWhileThePageIsFilledInSearchesTheFilledPage) {
     EXPECT_TRUE(window.pane.scripts.back().first.contains(QStringLiteral("AUTORE")));
     answer(1, {});
     ASSERT_EQ(window.pane.scripts.size(), 3u) << "the filled page is read";
+    EXPECT_EQ(window.pendingActions, 1);
     answer(2, pageOf(QStringLiteral("A")));
+    EXPECT_EQ(window.pendingActions, 0);
     ASSERT_EQ(openers->opened.size(), 1);
     EXPECT_EQ(load().Records[1].FieldNo, 2);
     EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
@@ -663,6 +667,7 @@ TEST_F(MainFrmQueryTest, AFillThatFailsDropsTheQueryThatWaited) {
     noName(QVariant());
     EXPECT_EQ(window.pane.scripts.size(), 1u) << "the unfilled page was read";
     EXPECT_TRUE(openers->opened.isEmpty());
+    EXPECT_EQ(window.pendingActions, 0);
     Utility::ErrorClear();
     ASSERT_FALSE(frm->QueryExecuteScript(false));
     ASSERT_EQ(window.pane.scripts.size(), 2u) << "QUERY after the failed fill reads the page";
@@ -678,8 +683,9 @@ TEST_F(MainFrmQueryTest, ARowThatNamesNoFieldIsNoTerm) {
     ASSERT_FALSE(execute(kAuthorsA)) << Utility::LastErrorText().toStdString();
     const qint32 hits = load().HitCount;
     ASSERT_GT(hits, 0);
-    ASSERT_FALSE(execute(QStringLiteral("SIMPLE&BL01=OR&FD01=0&CP01=2&FV01=ZZQQXX&ST01=0&"
-                                        "BL02=AND&FD02=2&CP02=2&FV02=A&ST02=1")))
+    ASSERT_FALSE(
+        execute(QStringLiteral("SIMPLE&BL01=OR&FD01=0&CP01=2&FV01=ZZQQXX&ST01=0&"
+                               "BL02=AND&FD02=2&CP02=2&FV02=A&ST02=1")))
         << Utility::LastErrorText().toStdString();
     const QueryBackFileData saved = load();
     EXPECT_EQ(saved.HitCount, hits);
