@@ -147,6 +147,10 @@ public:
     virtual void SetAddressList(const QStringList& list) { (void)list; }
     // The system's warning sound.
     virtual void Beep() {}
+    // The reader's latest action runs later (a search waiting on its page): a box it brings
+    // before ReaderActionSettled takes the keys typed after it. Each pending one is settled once.
+    virtual void ReaderActionPending() {}
+    virtual void ReaderActionSettled() {}
     // Toolbars that hold keyed buttons.
     enum class Toolbar { Main, Other, Tips };
     // Draws the enabled state of the button `key` of `toolbar`: 0 done, 1 the toolbar has no
@@ -651,8 +655,17 @@ public:
     // after filling a form, through the page's window.__qroveFormPush(). It also sends the
     // request of QueryRunPushed.
     static const QString& QueryFormPushScript();
-    // How long QUERY waits for the page's snapshot.
+    // How long QUERY waits for the page's snapshot, and at most for the page's fill.
     static constexpr qint32 kQueryScriptTimeoutMs = 10000;
+    // Hands `Next` true once the query page has the field lists and values the program puts
+    // into it after it loads: at once when no fill is under way, after it when one is. False
+    // when the fill failed or a later one began; never when the page goes first. The fill ends
+    // with QueryFillDone.
+    void QueryAfterFill(std::function<void(bool)> Next);
+    void QueryFillDone(bool Filled);
+    // Tests hold the fill of a loaded query page here, to act while it is under way: handed
+    // the fill, they run it later (if the page is still shown). Unset, the fill runs at once.
+    std::function<void(std::function<void()>)> QueryFillHold;
 
     // --- Command links and actions ------------------------------------------------------
 
@@ -984,6 +997,13 @@ private:
     std::unique_ptr<QueryFormSnapshot> queryPagePush_;
     bool queryScriptBusy_ = false;
     quint32 queryScriptRequest_ = 0;
+    // The query page the program is filling in (its field lists, the values put back), and what
+    // waits for that fill.
+    bool queryFilling_ = false;
+    BrowserPane::PageTicket queryFillTicket_;
+    std::function<void(bool)> queryAfterFill_;
+    // The fill of the loaded query page: its field lists, then the rows of a pending restore.
+    void queryFill();
     // Callbacks that may outlive the window test it before they touch it.
     std::shared_ptr<char> alive_ = std::make_shared<char>();
     PageSubstitution pages_;

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
+#include <algorithm>
 
 #include "client/database/SearchLimits.h"
 #include "client/database/qlcBrowse.h"
@@ -143,18 +144,20 @@ const QString& MainFrm::QueryFormPushScript() {
 
 void MainFrm::QueryRunPushed(const QString& Url) {
     // Only the query page shown runs its search; the command runs once the page's event is over.
+    // The keys typed behind the Enter meanwhile go to a box the search brings.
+    window_.ReaderActionPending();
     const std::weak_ptr<char> alive = alive_;
     QTimer::singleShot(0, [this, alive, Url] {
         if (alive.expired())
             return;
         const qcliStack* top = qlcModule::StackTop(stack_);
-        if (top == nullptr || top->Action != ActionNo::Query ||
-            QUrl(Url).adjusted(QUrl::RemoveFragment) !=
-                window_.HtmlWeb().Url().adjusted(QUrl::RemoveFragment)) {
-            return;
-        }
-        if (ExecuteCmd(QStringLiteral("QUERY"), {}, false) != 0)
+        if (top != nullptr && top->Action == ActionNo::Query &&
+            QUrl(Url).adjusted(QUrl::RemoveFragment) ==
+                window_.HtmlWeb().Url().adjusted(QUrl::RemoveFragment) &&
+            ExecuteCmd(QStringLiteral("QUERY"), {}, false) != 0) {
             CriticalError();
+        }
+        window_.ReaderActionSettled();
     });
 }
 
@@ -197,28 +200,50 @@ bool MainFrm::QueryExecuteScript(bool Quiet) {
     queryScriptBusy_ = true;
     const quint32 request = ++queryScriptRequest_;
     const std::weak_ptr<char> alive = alive_;
-    pane.RunScript(QueryFormSnapshot::Script(), [this, alive, request](const QVariant& result) {
-        if (alive.expired() || !queryScriptBusy_ || request != queryScriptRequest_)
-            return;
-        queryScriptBusy_ = false;
-        const QueryFormSnapshot page =
-            QueryFormSnapshot::FromJson(QJsonObject::fromVariantMap(result.toMap()));
-        if (QueryScriptContinue(page, false))
-            CriticalError();
+    // The search runs later: a box it brings takes the keys typed behind the QUERY.
+    window_.ReaderActionPending();
+    const auto current = [this, alive, request] {
+        return !alive.expired() && queryScriptBusy_ && request == queryScriptRequest_;
+    };
+    const auto settle = [this, alive, settled = std::make_shared<bool>(false)] {
+        if (!alive.expired() && !std::exchange(*settled, true))
+            window_.ReaderActionSettled();
+    };
+    // Read before the program has filled the page in, the form would be its empty lists and
+    // values: the search waits for the fill.
+    QueryAfterFill([this, current, settle](bool filled) {
+        if (!current())
+            return settle();
+        if (!filled) {
+            queryScriptBusy_ = false;
+            return settle();
+        }
+        window_.HtmlWeb().RunScript(
+            QueryFormSnapshot::Script(), [this, current, settle](const QVariant& result) {
+                if (!current())
+                    return settle();
+                queryScriptBusy_ = false;
+                const QueryFormSnapshot page =
+                    QueryFormSnapshot::FromJson(QJsonObject::fromVariantMap(result.toMap()));
+                if (QueryScriptContinue(page, false))
+                    CriticalError();
+                settle();
+            });
     });
     if (QCoreApplication::instance() == nullptr)
         return false;
-    QTimer::singleShot(kQueryScriptTimeoutMs, [this, alive, request, ticket = pane.Ticket()] {
-        if (alive.expired() || !queryScriptBusy_ || request != queryScriptRequest_)
-            return;
+    QTimer::singleShot(kQueryScriptTimeoutMs, [this, current, settle, ticket = pane.Ticket()] {
+        if (!current())
+            return settle();
         queryScriptBusy_ = false;
         // The page went before it answered: its search goes with it.
-        if (!window_.HtmlWeb().Shows(ticket))
-            return;
-        (void)NavigationErrors::Fail(
-            kExecuteScript, kErrSyntax,
-            QCoreApplication::translate("MainFrm", "La pagina non ha risposto."));
-        CriticalError();
+        if (window_.HtmlWeb().Shows(ticket)) {
+            (void)NavigationErrors::Fail(
+                kExecuteScript, kErrSyntax,
+                QCoreApplication::translate("MainFrm", "La pagina non ha risposto."));
+            CriticalError();
+        }
+        settle();
     });
     return false;
 }
@@ -302,6 +327,15 @@ bool MainFrm::QueryExecute(ActionRecord& Rec, bool Quiet) {
             kExecute, kErrSyntax,
             QCoreApplication::translate("MainFrm", "Errore di sintassi nella query."));
         return failed();
+    }
+    // A row that names no field (its list had none to offer) is no term of the search.
+    QueryArgs& rows = parsed.Records;
+    const auto kept = std::remove_if(rows.begin() + 1, rows.end(),
+                                     [](const QueryArgRecord& r) { return r.FieldNo == 0; });
+    if (kept != rows.end()) {
+        rows.erase(kept, rows.end());
+        if (rows.size() > 1)
+            rows[1].Conj = QueryConjOr;
     }
     // A value with no key form would match every key: it counts as no value.
     parsed.ValueFlag = false;

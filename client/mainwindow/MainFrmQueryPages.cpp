@@ -44,7 +44,40 @@ void MainFrm::QueryCompletionFailed() {
     (void)qlcModule::DispError(globals_, {}, RunTime::BoxExclamation);
 }
 
+void MainFrm::QueryAfterFill(std::function<void(bool)> Next) {
+    if (!queryFilling_ || !window_.HtmlWeb().Shows(queryFillTicket_)) {
+        queryFilling_ = false;
+        Next(true);
+        return;
+    }
+    if (auto earlier = std::exchange(queryAfterFill_, std::move(Next)))
+        earlier(false);
+}
+
+void MainFrm::QueryFillDone(bool Filled) {
+    queryFilling_ = false;
+    if (auto next = std::exchange(queryAfterFill_, {}))
+        next(Filled);
+}
+
 bool MainFrm::QueryCompleteHtml() {
+    // What waited for an earlier page's fill went with that page.
+    QueryFillDone(false);
+    queryFilling_ = true;
+    queryFillTicket_ = window_.HtmlWeb().Ticket();
+    if (QueryFillHold) {
+        const std::weak_ptr<char> alive = alive_;
+        QueryFillHold([this, alive, ticket = queryFillTicket_] {
+            if (!alive.expired() && window_.HtmlWeb().Shows(ticket))
+                queryFill();
+        });
+        return false;
+    }
+    queryFill();
+    return false;
+}
+
+void MainFrm::queryFill() {
     const std::weak_ptr<char> alive = alive_;
     window_.HtmlWeb().RunScript(
         QStringLiteral("(function(){var e=%1;"
@@ -58,6 +91,7 @@ bool MainFrm::QueryCompleteHtml() {
                     kComplete, RunTime::ErrObjectNotSet,
                     QCoreApplication::translate("MainFrm",
                                                 "La pagina non ha l'elemento \"QRYEXE\"."));
+                QueryFillDone(false);
                 QueryCompletionFailed();
                 return;
             }
@@ -69,6 +103,7 @@ bool MainFrm::QueryCompleteHtml() {
             }
             const std::shared_ptr<KxRegSvr::QueryForm> form = QueryFormOf(kComplete, name);
             if (!form) {
+                QueryFillDone(false);
                 QueryCompletionFailed();
                 return;
             }
@@ -79,20 +114,26 @@ bool MainFrm::QueryCompleteHtml() {
                 QStringLiteral("(%1)(%2)")
                     .arg(QueryPageFill::CompletionScript().trimmed(), json(options)),
                 [this, alive, form](const QVariant&) {
-                    if (alive.expired() || !QueryRestorePending)
+                    if (alive.expired())
                         return;
+                    if (!QueryRestorePending) {
+                        QueryFillDone(true);
+                        return;
+                    }
                     // A restore left pending by a search page that went before it completed is
                     // not this page's: a frame that has a form to restore holds its query file.
                     const qcliStack* top = qlcModule::StackTop(stack_);
                     if (top == nullptr || top->QueryBackFile.isEmpty()) {
                         QueryRestorePending = false;
+                        QueryFillDone(true);
                         return;
                     }
-                    if (QueryRestore(*form))
+                    if (QueryRestore(*form)) {
+                        QueryFillDone(false);
                         QueryCompletionFailed();
+                    }
                 });
         });
-    return false;
 }
 
 bool MainFrm::QueryRestore(const KxRegSvr::QueryForm& Form) {
@@ -114,6 +155,8 @@ bool MainFrm::QueryRestore(const KxRegSvr::QueryForm& Form) {
             return true;
         }
         KxRtxOle::Utility::ErrorClear();
+        // The page keeps its defaults; a search asked for meanwhile goes with the message.
+        QueryFillDone(false);
         (void)qlcModule::DispMessage(
             globals_,
             modAppMsg::AppMessage(globals_.Registry, QStringLiteral("10007=ERR QUERYRESTORE")),
@@ -142,6 +185,7 @@ bool MainFrm::QueryRestore(const KxRegSvr::QueryForm& Form) {
                 return;
             const QString missing = result.toString();
             if (!result.isValid() || !missing.isEmpty()) {
+                QueryFillDone(false);
                 (void)NavigationErrors::Fail(
                     kRestore, RunTime::ErrObjectNotSet,
                     QCoreApplication::translate("MainFrm", "La pagina non ha l'elemento \"%1\".")
@@ -151,8 +195,12 @@ bool MainFrm::QueryRestore(const KxRegSvr::QueryForm& Form) {
             }
             if (!captured.isEmpty() && globals_.CaptureValue == captured)
                 globals_.CaptureValue.clear();
-            if (EnableButton(QStringLiteral("OPEN"), false))
+            if (EnableButton(QStringLiteral("OPEN"), false)) {
+                QueryFillDone(false);
                 QueryCompletionFailed();
+                return;
+            }
+            QueryFillDone(true);
         });
     return false;
 }

@@ -348,6 +348,12 @@ bool Parse(const QString& Items, const KxRegSvr::QueryForm& Form,
                 return syntaxError();
         } else if (code == u"FD") {
             r.FieldNo = number;
+            // 0: the row's field list offered no choice, the row names no field (its value is
+            // sought nowhere); any other number must name one.
+            if (number == 0) {
+                r.Indexes.clear();
+                continue;
+            }
             const auto* field = Form.Fields.Item(number);
             if (field == nullptr) {
                 return CatalogErrors::FailLibrary(kExecuteSource);

@@ -234,6 +234,9 @@ public:
     void HookRemove() override { ++removes; }
     void TakeFocus() override { focused = true; }
     void Beep() override { ++beeps; }
+    // The reader's actions left pending and not yet settled.
+    void ReaderActionPending() override { ++pendingActions; }
+    void ReaderActionSettled() override { --pendingActions; }
     // Records "toolbar:key:0|1"; answers what `answers` holds for "toolbar:key", else 1.
     qint32 EnableButtonLow(Toolbar toolbar, const QString& key, bool enabled) override {
         const QString at = QStringLiteral("%1:%2").arg(static_cast<int>(toolbar)).arg(key);
@@ -353,6 +356,7 @@ public:
     QStringList faceLanguages;
     int removes = 0;
     int beeps = 0;
+    int pendingActions = 0;
     QStringList buttons;
     QHash<QString, qint32> answers;
     QStringList maps;

@@ -632,3 +632,64 @@ TEST_F(MainFrmQueryTest, ALinkOrOpenPutsThePageEntryBackWithAnEmptyChain) {
     EXPECT_EQ(newest(), (QStringList{"query.htm", "MAIN", "4", ""}));
     EXPECT_EQ(top().UrlPos(), 1);
 }
+
+// QUERY pressed while the program fills the loaded page in (its field lists, the rows put
+// back) reads the page once the fill is done, never its empty lists.
+TEST_F(MainFrmQueryTest, QueryWhileThePageIsFilledInSearchesTheFilledPage) {
+    ASSERT_FALSE(frm->QueryCompleteHtml());
+    ASSERT_EQ(window.pane.scripts.size(), 1u) << "the page asked for its form's name";
+    ASSERT_FALSE(frm->QueryExecuteScript(false));
+    EXPECT_EQ(window.pane.scripts.size(), 1u) << "the page was read before it was filled in";
+    // Keys typed behind the QUERY meanwhile wait for a box the search may bring.
+    EXPECT_EQ(window.pendingActions, 1);
+    const auto answer = [this](size_t script, const QVariant& value) {
+        const auto done = window.pane.scripts.at(script).second;
+        done(value);
+    };
+    answer(0, QStringLiteral("SIMPLE"));
+    ASSERT_EQ(window.pane.scripts.size(), 2u) << "the field lists go into the page";
+    EXPECT_TRUE(window.pane.scripts.back().first.contains(QStringLiteral("AUTORE")));
+    answer(1, {});
+    ASSERT_EQ(window.pane.scripts.size(), 3u) << "the filled page is read";
+    EXPECT_EQ(window.pendingActions, 1);
+    answer(2, pageOf(QStringLiteral("A")));
+    EXPECT_EQ(window.pendingActions, 0);
+    ASSERT_EQ(openers->opened.size(), 1);
+    EXPECT_EQ(load().Records[1].FieldNo, 2);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
+}
+
+// A fill that fails takes the QUERY that waited for it along; the next QUERY runs.
+TEST_F(MainFrmQueryTest, AFillThatFailsDropsTheQueryThatWaited) {
+    ASSERT_FALSE(frm->QueryCompleteHtml());
+    ASSERT_FALSE(frm->QueryExecuteScript(false));
+    const auto noName = window.pane.scripts.at(0).second;
+    noName(QVariant());
+    EXPECT_EQ(window.pane.scripts.size(), 1u) << "the unfilled page was read";
+    EXPECT_TRUE(openers->opened.isEmpty());
+    EXPECT_EQ(window.pendingActions, 0);
+    Utility::ErrorClear();
+    ASSERT_FALSE(frm->QueryExecuteScript(false));
+    ASSERT_EQ(window.pane.scripts.size(), 2u) << "QUERY after the failed fill reads the page";
+}
+
+// A row whose field list offered no field names none: it is no term of the search, and alone
+// it leaves nothing to search.
+TEST_F(MainFrmQueryTest, ARowThatNamesNoFieldIsNoTerm) {
+    ASSERT_FALSE(execute(QStringLiteral("SIMPLE&BL01=OR&FD01=0&CP01=2&FV01=A&ST01=1")))
+        << Utility::LastErrorText().toStdString();
+    EXPECT_EQ(shown.size(), 1) << "the reader is told there is nothing to search";
+    EXPECT_TRUE(openers->opened.isEmpty());
+    ASSERT_FALSE(execute(kAuthorsA)) << Utility::LastErrorText().toStdString();
+    const qint32 hits = load().HitCount;
+    ASSERT_GT(hits, 0);
+    ASSERT_FALSE(
+        execute(QStringLiteral("SIMPLE&BL01=OR&FD01=0&CP01=2&FV01=ZZQQXX&ST01=0&"
+                               "BL02=AND&FD02=2&CP02=2&FV02=A&ST02=1")))
+        << Utility::LastErrorText().toStdString();
+    const QueryBackFileData saved = load();
+    EXPECT_EQ(saved.HitCount, hits);
+    ASSERT_GE(saved.Records.size(), 2u);
+    EXPECT_EQ(saved.Records[1].FieldNo, 2);
+    EXPECT_EQ(shown.size(), 1);
+}

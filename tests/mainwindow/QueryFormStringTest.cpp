@@ -309,6 +309,8 @@ TEST(QueryFormStringTest, ItemsFillTheirRow) {
         {"Q&FV01=X&FV01=OK", row(0, 0, 0, 0, "OK", {})},
         {"Q&FV01=OK&OK=OK", row(0, 0, 0, 0, "OK", {})},
         {"Q&fd01=2&cp01=1&st01=1", row(2, 0, 1, 1, {}, "AUTHORS")},
+        // A field list that offered no field: the row names none.
+        {"Q&FD01=0&FV01=X", row(0, 0, 0, 0, "X", {})},
     };
     for (const RowCase& c : cases) {
         SCOPED_TRACE(c.text);

@@ -373,12 +373,40 @@ TEST(ToolbarKeysWalkGuiTest, FocusedButtonTakesEnterAndSpace) {
         return level() == listLevel - 1 && Top(main)->Action == ActionNo::Query;
     };
 
-    // On the list, Enter on BACK: the search page, not the current key's record.
-    ASSERT_NO_FATAL_FAILURE(PressFocused(on, "BACK", "Return", onTheQueryPage));
+    const QString firstLine = RowLine(main, 1);
+    const qint32 keys = Top(main)->Browse().KeyList.Count();
+
+    // On the list, Enter on BACK: the search page, not the current key's record. The program
+    // fills the page in after it has loaded (its field lists, the author typed before); held
+    // there, QUERY pressed meanwhile searches the filled page once the fill is done: the same
+    // hits, no box.
+    std::function<void()> fill;
+    main.Logic().QueryFillHold = [&](std::function<void()> held) { fill = std::move(held); };
+    ASSERT_NO_FATAL_FAILURE(
+        PressFocused(on, "BACK", "Return", [&] { return onTheQueryPage() && fill; }));
+    main.Logic().QueryFillHold = {};
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/query.htm")));
     log.Shot(frame, "list-back-by-enter");
-    ASSERT_NO_FATAL_FAILURE(ClickToolbarButton(on, "QUERY"));
-    ASSERT_TRUE(Until([&] { return RowsShown(main); }));
+    {
+        // Any box the program shows meanwhile fails the walk, its words told.
+        const BoxAnswers none;
+        QToolButton* query = ToolButton(main, "QUERY");
+        ASSERT_NE(query, nullptr);
+        ASSERT_NE(query->defaultAction(), nullptr);
+        // Taken once the toolbar has run the command it leaves for the event loop.
+        bool taken = false;
+        const QMetaObject::Connection pressed =
+            QObject::connect(query->defaultAction(), &QAction::triggered,
+                             [&taken] { QTimer::singleShot(0, [&taken] { taken = true; }); });
+        ASSERT_NO_FATAL_FAILURE(ClickToolbarButton(on, "QUERY"));
+        ASSERT_TRUE(Until([&] { return taken; }));
+        QObject::disconnect(pressed);
+        std::exchange(fill, {})();
+        ASSERT_TRUE(Until([&] { return RowsShown(main); }))
+            << KxRtxOle::Utility::LastErrorText().toStdString();
+        EXPECT_EQ(Top(main)->Browse().KeyList.Count(), keys);
+        EXPECT_EQ(RowLine(main, 1), firstLine);
+    }
 
     // On a record, Enter on NEXTREC and Space on PREVREC move through the records; Enter on
     // BACK brings the list back.

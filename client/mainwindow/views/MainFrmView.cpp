@@ -715,6 +715,14 @@ void MainFrmView::Beep() {
     QApplication::beep();
 }
 
+void MainFrmView::ReaderActionPending() {
+    KeyboardOnShow::ActionPending();
+}
+
+void MainFrmView::ReaderActionSettled() {
+    KeyboardOnShow::ActionSettled();
+}
+
 qint16 MainFrmView::SetCaption(const QString& context) {
     return logic_->SetCaption(context);
 }

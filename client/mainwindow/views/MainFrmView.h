@@ -110,6 +110,8 @@ public:
     [[nodiscard]] bool ToolbarFocused() const override;
     QObject* MainPaneControl() override;
     void Beep() override;
+    void ReaderActionPending() override;
+    void ReaderActionSettled() override;
     [[nodiscard]] bool ShowFindDialog(frmHtmlFind& form) override;
     [[nodiscard]] bool ShowMapWindow(frmMap& form) override;
     [[nodiscard]] bool ProductAboutShow() override;
