@@ -45,7 +45,9 @@ int main(int argc, char* argv[]) {
     frmMainView window(config);
     if (!window.Start())
         return 1;
-    window.show();
+    // Named before it shows: mapped with the keyboard, so that the keys typed as it shows are
+    // its own.
     KeyboardOnShow::TakeNow(window);
+    window.show();
     return QApplication::exec();
 }

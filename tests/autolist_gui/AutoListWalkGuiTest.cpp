@@ -24,6 +24,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "DisplayRelay.h"
 #include "ProgramWalk.h"
 #include "XServerInput.h"
 #include "autolist/views/frmMainView.h"
@@ -194,8 +195,13 @@ private:
 // Starts the editor as the main program's list does, with `home` as the reader's home (its
 // registry store in the configuration folder there). QR_AUTOLIST_PROGRAM walks another build's
 // program beside this one's.
-bool StartEditor(QProcess& editor, const QString& home) {
+// With `relay`, the editor's display is that one.
+bool StartEditor(QProcess& editor, const QString& home, const DisplayRelay* relay = nullptr) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (relay != nullptr) {
+        env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(relay->Display()));
+        env.insert(QStringLiteral("QT_XCB_NO_MITSHM"), QStringLiteral("1"));
+    }
     env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
@@ -265,8 +271,14 @@ TEST(AutoListWalkGuiTest, EveryWindowTakesTheKeysAsItShows) {
     Behind behind;
     ASSERT_TRUE(behind.Take(x)) << "the window behind has no keyboard: " << x.KeyboardWindow();
 
+    // The editor reads nothing from the moment it asks for its window to be mapped until the
+    // reader has typed the first key: the window takes the keyboard as it is mapped, or never
+    // in time.
+    DisplayRelay relay;
+    ASSERT_TRUE(relay.Listening());
+    relay.HoldAtFirstMap();
     QProcess editor;
-    ASSERT_TRUE(StartEditor(editor, home));
+    ASSERT_TRUE(StartEditor(editor, home, &relay));
     // What the program said, when the walk failed.
     struct Told {
         QProcess& editor;
@@ -304,8 +316,13 @@ TEST(AutoListWalkGuiTest, EveryWindowTakesTheKeysAsItShows) {
         click(places.Tab(frmMain::TabRun) + QPoint(0, 200));
         QTest::qWait(300);
     }
+    EXPECT_TRUE(relay.Holding()) << "the editor read on as its window was mapped";
     ASSERT_TRUE(walk.Keys(*main, "main-window", {QStringLiteral("b")}));
+    // Answered once the server has taken the key: where it went.
+    const unsigned long keyboard = x.KeyboardWindow();
+    relay.Release();
     QTest::qWait(300);
+    EXPECT_EQ(keyboard, main->id) << "the keyboard was elsewhere as the main window showed";
     ASSERT_EQ(behind.Got(), QString()) << "the keys typed as the editor showed went behind it";
     click(places.Button("DELETE"));
 

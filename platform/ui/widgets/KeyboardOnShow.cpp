@@ -82,6 +82,13 @@ void KeyboardOnShow::TakeNow(QWidget& window) {
     KeyboardOnShow* filter = Instance();
     if (filter == nullptr)
         return;
+    // Not shown yet: the toolkit maps the window and only then, once the program has gone on,
+    // gives it the keyboard; the reader sees it in between. Mapped here with the keyboard as it
+    // shows.
+    if (!window.isVisible()) {
+        filter->mapping_ = &window;
+        return;
+    }
     // A program started from another's window: that one has the keyboard and takes what the
     // reader types until this one has it, so the window shown just now (the display has its
     // map) takes it at once, in the same run of requests.
@@ -265,17 +272,17 @@ bool KeyboardOnShow::Managed(xcb_connection_t* display) {
     return managed;
 }
 
-void KeyboardOnShow::mapWithKeyboard(QWidget& window) {
+bool KeyboardOnShow::mapWithKeyboard(QWidget& window) {
     auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
                                    : nullptr;
     if (x11 == nullptr || window.internalWinId() == 0)
-        return;
+        return false;
     xcb_connection_t* display = x11->connection();
     // A window manager maps the window itself, later, and hands the keyboard as it does.
     if (!managed_.has_value())
         managed_ = Managed(display);
     if (*managed_)
-        return;
+        return false;
     // The keyboard on a window of the program's own (the box stands over it): the keys typed
     // meanwhile reach the program and go on to the box (toModal). Elsewhere (another program's
     // window, or the screen itself once the program's last box has gone) they would be lost.
@@ -290,7 +297,7 @@ void KeyboardOnShow::mapWithKeyboard(QWidget& window) {
         const QWidget* own =
             focused != XCB_NONE ? QWidget::find(static_cast<WId>(focused)) : nullptr;
         if (own != nullptr && own->window()->isVisible())
-            return;
+            return false;
     }
     // The toolkit's own map that follows changes nothing; it waits for the display's answer
     // before the program goes on, and the keyboard would follow only then.
@@ -304,6 +311,7 @@ void KeyboardOnShow::mapWithKeyboard(QWidget& window) {
     // then gives it.
     xcb_discard_reply(display, focus.sequence);
     xcb_flush(display);
+    return true;
 }
 
 bool KeyboardOnShow::eventFilter(QObject* watched, QEvent* event) {
@@ -343,7 +351,14 @@ bool KeyboardOnShow::eventFilter(QObject* watched, QEvent* event) {
             } else if (modal_ != nullptr && watched == modal_->windowHandle()) {
                 // The window's own show comes once the box has taken its place, just before
                 // the toolkit maps it.
-                mapWithKeyboard(*modal_);
+                (void)mapWithKeyboard(*modal_);
+            } else if (mapping_ != nullptr && watched == mapping_->windowHandle()) {
+                QWidget* window = mapping_;
+                mapping_ = nullptr;
+                // Left to the toolkit or a window manager: given as it would have been once
+                // shown.
+                if (!mapWithKeyboard(*window))
+                    give(*window);
             }
             break;
         case QEvent::WindowActivate:

@@ -37,8 +37,10 @@ public:
     // The same for a program that the reader starts from another program's window, which keeps
     // the keyboard until this one takes it: the window shown with TakeNow takes it at once.
     static void InstallFromStart();
-    // `window`, shown just now, takes the keyboard as soon as it is on the screen (at once in a
-    // program installed from its start).
+    // `window` takes the keyboard as soon as it is on the screen: called before it shows, it is
+    // mapped with the keyboard, as a modal window is, so that no key the reader types as it
+    // shows goes to the window behind; shown just now, it takes it at once in a program
+    // installed from its start, else once the toolkit has it on the screen.
     static void TakeNow(QWidget& window);
     // The reader's action at the display's time `time` (0: the reader's latest click or key) is
     // run later, outside the handling of its input (a toolbar's command, left for the event
@@ -63,11 +65,12 @@ private:
     static KeyboardOnShow* Instance();
     void give(QWidget& window);
     void giveNow(QWidget* window);
-    // Maps the modal `window` that shows now and gives it the keyboard in the same run of
-    // requests, so that no key the reader types as the display shows it goes elsewhere; on a
-    // display with no window manager only, when no window of the program's own has the
-    // keyboard (or from the program's start).
-    void mapWithKeyboard(QWidget& window);
+    // Maps `window` (a modal one, or one that TakeNow named before it showed) that shows now
+    // and gives it the keyboard in the same run of requests, so that no key the reader types as
+    // the display shows it goes elsewhere; on a display with no window manager only, when no
+    // window of the program's own has the keyboard (or from the program's start). Whether it
+    // did.
+    bool mapWithKeyboard(QWidget& window);
     // Whether a window manager runs on the display (another program maps the windows).
     static bool Managed(xcb_connection_t* display);
     void seen(unsigned long time);
@@ -87,8 +90,10 @@ private:
     // The keys waiting for a pending action go on to the windows they were for, in their order.
     void releaseWaiting();
 
-    // The window shown that has not had the keyboard yet.
+    // The window shown that has not had the keyboard yet, and the one to be mapped with it as
+    // it shows.
     QPointer<QWidget> pending_;
+    QPointer<QWidget> mapping_;
     // The modal window shown last, the display's time of its first change read since it showed
     // (0 while none), and the keys sent on to it that have not come back yet.
     QPointer<QWidget> modal_;
