@@ -2569,14 +2569,19 @@ TEST_F(QrServeTest, LargeSearchesLeftByClosedConnectionsAreLetGo) {
     QEventLoop loop;
     QTimer poll;
     const QString logPath = logs.filePath("qrserve.log");
-    // Until every leaver's connection has been seen closed.
+    // Until every leaver's connection has been seen closed, or one whose request had come whole
+    // in the kernel was put out as part-way: its end will never be seen.
+    qsizetype seenClosed = 0;
+    qsizetype putOut = 0;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (!sent.load())
-            return;
         server.Log().Flush();
         QFile log(logPath);
-        if (log.open(QIODevice::ReadOnly) &&
-            log.readAll().count("closed by the client") >= kLeavers)
+        if (!log.open(QIODevice::ReadOnly))
+            return;
+        const QByteArray lines = log.readAll();
+        seenClosed = lines.count("closed by the client");
+        putOut = lines.count("its first request has not come whole");
+        if (putOut > 0 || (sent.load() && seenClosed >= kLeavers))
             loop.quit();
     });
     poll.start(20);
@@ -2593,7 +2598,8 @@ TEST_F(QrServeTest, LargeSearchesLeftByClosedConnectionsAreLetGo) {
     clients.join();
     std::printf("%d requests of %lld KB left queued: %lld KB more resident\n", kLeavers,
                 static_cast<long long>(large.size() >> 10), static_cast<long long>(after - before));
-    ASSERT_TRUE(sent.load());
+    EXPECT_EQ(putOut, 0);
+    EXPECT_GE(seenClosed, kLeavers);
     // 150 requests held would be over 100 MB; the places of the server hold at most 64 of them.
     EXPECT_LT(after - before, 48 << 10);
 }

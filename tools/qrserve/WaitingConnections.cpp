@@ -15,6 +15,12 @@ namespace {
 
 // The connections handed on or closed in one turn of the event loop, at most.
 constexpr int kReadyBurst = 64;
+// The connections that spoke handed on in one turn of the event loop, at most: each needs a few
+// turns to read its request whole, and a full server makes room for a newcomer by putting out the
+// oldest connection part-way through its first request. Were more handed on a turn than the
+// places hold over those few turns, a request already sent whole would be put out before it is
+// read, and its client's end never seen.
+constexpr qint32 kHandOnBurst = 16;
 
 }  // namespace
 
@@ -29,6 +35,9 @@ WaitingConnections::WaitingConnections(qint32 most, qint32 timeoutMs, Spoke spok
     timer_ = new QTimer(this);
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, [this] { expire(); });
+    turn_ = new QTimer(this);
+    turn_->setSingleShot(true);
+    connect(turn_, &QTimer::timeout, this, [this] { handedOn_ = 0; });
 }
 
 WaitingConnections::~WaitingConnections() {
@@ -63,6 +72,9 @@ void WaitingConnections::Add(int descriptor, const QHostAddress& peer, quint16 p
     // A client that sent its request with its connect (as a workstation does) waits for nothing.
     switch (look(descriptor)) {
         case Seen::Bytes:
+            // Past the turn's share it waits in line, handed on in a later turn.
+            if (!mayHandOn())
+                break;
             spoke_(descriptor, peer, port);
             return;
         case Seen::Closed:
@@ -116,15 +128,30 @@ void WaitingConnections::leave(Line::iterator at, Seen seen, Why why) {
     }
 }
 
+bool WaitingConnections::mayHandOn() {
+    if (handedOn_ >= kHandOnBurst)
+        return false;
+    ++handedOn_;
+    if (!turn_->isActive())
+        turn_->start(0);
+    return true;
+}
+
 void WaitingConnections::ready() {
+    // The turn's share is spent: the kernel tells them again in the next turn.
+    const int most = std::min<int>(kReadyBurst, kHandOnBurst - handedOn_);
+    if (most <= 0)
+        return;
     std::array<epoll_event, kReadyBurst> events{};
-    const int count = ::epoll_wait(epoll_, events.data(), kReadyBurst, 0);
+    const int count = ::epoll_wait(epoll_, events.data(), most, 0);
     for (int e = 0; e < count; ++e) {
         const auto found = byDescriptor_.find(events[static_cast<size_t>(e)].data.fd);
         if (found == byDescriptor_.end())
             continue;
         // Bytes and then the end: its request is read before the end is seen.
         const Seen seen = look(found->second->Descriptor);
+        if (seen == Seen::Bytes)
+            (void)mayHandOn();
         if (seen != Seen::Nothing)
             leave(found->second, seen, Why::Client);
     }

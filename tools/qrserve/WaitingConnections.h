@@ -63,6 +63,8 @@ private:
     static Seen look(int descriptor);
     // The connection leaves the line: handed on when it has spoken, else closed for `why`.
     void leave(Line::iterator at, Seen seen, Why why);
+    // Counts a hand-on against the turn's share; false when it is spent.
+    bool mayHandOn();
     void ready();
     void expire();
     void armTimer();
@@ -74,6 +76,9 @@ private:
     int epoll_ = -1;
     QSocketNotifier* notifier_ = nullptr;
     QTimer* timer_ = nullptr;
+    // Ends the turn whose hand-ons are counted.
+    QTimer* turn_ = nullptr;
+    qint32 handedOn_ = 0;
     QElapsedTimer clock_;
     Line line_;
     std::unordered_map<int, Line::iterator> byDescriptor_;
