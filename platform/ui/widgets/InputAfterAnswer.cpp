@@ -13,6 +13,16 @@ namespace {
 // A display that never gives the keyboard back keeps the reader waiting no longer.
 constexpr int kMostKeyboardBackMs = 2000;
 
+bool isKey(QEvent::Type type) {
+    return type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::InputMethod;
+}
+
+// A key the reader typed, on its way to a widget of `window`.
+bool readersKeyIn(const QObject* watched, const QEvent& event, const QWidget& window) {
+    return watched->isWidgetType() && event.spontaneous() && isKey(event.type()) &&
+           static_cast<const QWidget*>(watched)->window() == &window;
+}
+
 // Keys typed after a box was answered while the box's caller's work holds the window the box
 // came over (disabled, so that none of its widgets has the keyboard): they wait until the window
 // is enabled again, and go to the widget that has the keyboard then, followed by those typed
@@ -55,10 +65,7 @@ protected:
             }
             return false;
         }
-        if (!watched->isWidgetType() || !event->spontaneous() ||
-            (type != QEvent::KeyPress && type != QEvent::KeyRelease &&
-             type != QEvent::InputMethod) ||
-            static_cast<QWidget*>(watched)->window() != &window_)
+        if (!readersKeyIn(watched, *event, window_))
             return false;
         kept_.emplace_back(event->clone());
         return true;
@@ -128,10 +135,7 @@ protected:
             deleteLater();
             return false;
         }
-        if (!watched->isWidgetType() || !event->spontaneous() ||
-            (type != QEvent::KeyPress && type != QEvent::KeyRelease &&
-             type != QEvent::InputMethod) ||
-            static_cast<QWidget*>(watched)->window() != &box_)
+        if (!readersKeyIn(watched, *event, box_))
             return false;
         if (keys_ != nullptr)
             QCoreApplication::postEvent(keys_, event->clone());
@@ -178,8 +182,7 @@ InputAfterAnswer::~InputAfterAnswer() {
     // No widget of the window has the keyboard while the caller's work holds it.
     const QPointer<KeysAfterWork> wait = KeysAfterWork::For(before_);
     for (auto& [receiver, event] : kept_) {
-        const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
-                         event->type() == QEvent::InputMethod;
+        const bool key = isKey(event->type());
         if (event->type() == QEvent::MouseButtonPress)
             keys = receiver;
         QWidget* target = key ? keys.data() : receiver.data();
