@@ -39,6 +39,8 @@ set(QR_FUZZ_TARGETS
     "fuzz_query_snapshot|FuzzQuerySnapshot.cpp|query-snapshot|mainwindow"
     "fuzz_page_parts|FuzzPageParts.cpp|page-parts|startup"
     "fuzz_server_loop|FuzzServerLoop.cpp|server-loop|qrserve_core"
+    "fuzz_connection_places|FuzzConnectionPlaces.cpp|connection-places|qrserve_core"
+    "fuzz_waiting_connections|FuzzWaitingConnections.cpp|waiting-connections|qrserve_core"
     "fuzz_client_loop|FuzzClientLoop.cpp|client-loop|session"
     "fuzz_image_names|FuzzImageNames.cpp|image-names|session"
     "fuzz_loan_page|FuzzLoanPage.cpp|loan-page|loans,session"

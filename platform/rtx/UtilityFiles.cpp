@@ -743,6 +743,20 @@ bool WildcardMatch(const QString& name, const QString& pattern) {
 
 // --- files and folders -------------------------------------------------------------------------
 
+ReadFault FileReadFault(const QString& path) {
+    const QFileInfo file(path);
+    if (!file.exists())
+        return ReadFault::Missing;
+    if (file.isDir())
+        return ReadFault::Folder;
+    // A pipe or a device would hold its reader, or give what no file holds.
+    if (!file.isFile())
+        return ReadFault::NotAFile;
+    if (!file.isReadable())
+        return ReadFault::Unreadable;
+    return ReadFault::None;
+}
+
 qint32 FileTest(const QString& path, qint32* attributes) {
     if (attributes != nullptr)
         *attributes = 0;

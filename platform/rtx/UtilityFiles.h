@@ -89,6 +89,17 @@ inline constexpr qint32 AttrArchive = 0x20;  // any other file
 // denied, another errno value otherwise. It never changes the pending error.
 [[nodiscard]] qint32 FileTest(const QString& path, qint32* attributes = nullptr);
 
+// Why a file named in a setting cannot be read, by one rule for every program that reads one
+// (links followed); the callers word it in their own language. It never changes the pending error.
+enum class ReadFault {
+    None,       // a file that can be read
+    Missing,    // nothing is there
+    Folder,     // a folder is there
+    NotAFile,   // something else is there: a device, a pipe, a socket
+    Unreadable  // a file its reader may not read
+};
+[[nodiscard]] ReadFault FileReadFault(const QString& path);
+
 // Whether `name` is a plain file name: one name, without a folder part, not "." or "..", and
 // without control characters or ":" (a name every system the catalogue runs on takes).
 [[nodiscard]] bool IsPlainFileName(const QString& name);

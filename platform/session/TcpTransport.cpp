@@ -16,6 +16,7 @@
 #include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/IniStore.h"
 #include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilityFiles.h"
 #include "platform/rtx/UtilityPackets.h"
 #include "platform/rtx/UtilitySettings.h"
 #include "platform/session/Registry.h"
@@ -70,14 +71,19 @@ private:
 // Why a file of the INI file's TLS settings cannot be read, in words; "" when it can: a file
 // that is not there is told as such, not as a file without a certificate.
 QString fileFault(const QString& path) {
-    const QFileInfo file(path);
-    if (!file.exists())
-        return QCoreApplication::translate("TcpTransport", "non esiste");
-    if (file.isDir())
-        return QCoreApplication::translate("TcpTransport", "è una cartella, non un file");
-    if (!file.isReadable())
-        return QCoreApplication::translate("TcpTransport",
-                                           "non può essere letto (permesso negato)");
+    switch (KxRtxOle::Utility::FileReadFault(path)) {
+        case KxRtxOle::Utility::ReadFault::None:
+            break;
+        case KxRtxOle::Utility::ReadFault::Missing:
+            return QCoreApplication::translate("TcpTransport", "non esiste");
+        case KxRtxOle::Utility::ReadFault::Folder:
+            return QCoreApplication::translate("TcpTransport", "è una cartella, non un file");
+        case KxRtxOle::Utility::ReadFault::NotAFile:
+            return QCoreApplication::translate("TcpTransport", "non è un file");
+        case KxRtxOle::Utility::ReadFault::Unreadable:
+            return QCoreApplication::translate("TcpTransport",
+                                               "non può essere letto (permesso negato)");
+    }
     return {};
 }
 

@@ -25,9 +25,11 @@
 // does to a server's places. Its thread keeps them until it is destroyed.
 class AddressFlood final {
 public:
-    // `addresses` of 127.A.B.C, from 127.`firstNet`.0.1 on.
-    AddressFlood(quint16 port, int addresses, QByteArray firstBytes = {}, int firstNet = 20)
-        : port_(port), firstBytes_(std::move(firstBytes)) {
+    // `addresses` of 127.A.B.C, from 127.`firstNet`.0.1 on; with `dribbleMs`, the first bytes go
+    // one at a time, that far apart.
+    AddressFlood(quint16 port, int addresses, QByteArray firstBytes = {}, int firstNet = 20,
+                 int dribbleMs = 0)
+        : port_(port), firstBytes_(std::move(firstBytes)), dribbleMs_(dribbleMs) {
         for (int a = 0; a < addresses; ++a) {
             const std::string from = "127." + std::to_string(firstNet + a / 62500) + "." +
                                      std::to_string(a / 250 % 250) + "." +
@@ -121,7 +123,8 @@ private:
         }
         sent_[i] = 0;
         epoll_event event{};
-        event.events = EPOLLIN | EPOLLRDHUP | (firstBytes_.isEmpty() ? 0u : EPOLLOUT);
+        event.events =
+            EPOLLIN | EPOLLRDHUP | (firstBytes_.isEmpty() || dribbleMs_ > 0 ? 0u : EPOLLOUT);
         event.data.u64 = i;
         (void)::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event);
     }
@@ -131,7 +134,18 @@ private:
         // them comes after the server's and the terminal's share of the processor.
         (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
         std::vector<epoll_event> events(256);
+        auto dribbled = std::chrono::steady_clock::now();
         while (!stop_) {
+            if (dribbleMs_ > 0 && std::chrono::steady_clock::now() - dribbled >=
+                                      std::chrono::milliseconds(dribbleMs_)) {
+                dribbled = std::chrono::steady_clock::now();
+                for (size_t i = 0; i < sources_.size(); ++i) {
+                    if (fds_[i] >= 0 && sent_[i] < firstBytes_.size() &&
+                        ::send(fds_[i], firstBytes_.constData() + sent_[i], 1,
+                               MSG_NOSIGNAL | MSG_DONTWAIT) == 1)
+                        ++sent_[i];
+                }
+            }
             const int ready =
                 ::epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), 50);
             for (int e = 0; e < ready; ++e) {
@@ -178,6 +192,7 @@ private:
 
     quint16 port_;
     QByteArray firstBytes_;
+    int dribbleMs_ = 0;
     std::vector<qsizetype> sent_;
     std::vector<sockaddr_in> sources_;
     // Each address's connection, read by a count taken from another thread.

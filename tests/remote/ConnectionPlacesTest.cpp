@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -9,285 +10,192 @@ namespace {
 
 using Why = ConnectionPlaces::Why;
 
-// What a connection has done by the time a newcomer comes.
-enum class Did {
-    Nothing,     // sent nothing
-    SentUnread,  // sent bytes the event loop has not read yet
-    Closed,      // closed by its client, not yet seen closed
-    FirstBytes,  // part of its first request came
-    Idle,        // a working connection between requests
-    Busy,        // a working connection whose request is under way
-    PartWay,     // a working connection part-way through its next request
-};
+constexpr qint32 kShare = 2;
+constexpr qint64 kGraceMs = 2000;
+constexpr qint64 kProofMs = 120000;
 
-struct Held {
-    const char* Peer;
-    Did State;
-    qint64 LastActive = 0;
+// One step of a case: what a connection did at a time, or a newcomer that needs a place and the
+// connection that gives way to it (0: none).
+struct Step {
+    enum Kind { Come, Ask, Done, Speak, Close, Leave, Newcomer } What;
+    quint64 Id = 0;          // the connection (Newcomer: the one that gives way, 0 none)
+    const char* Peer = "";   // Come, Newcomer: its address
+    qint64 At = 0;           // ms
+    Why Reason = Why::None;  // Newcomer
 };
 
 struct Case {
     const char* Name;
-    std::vector<Held> Connections;  // in the order they came: ids 1, 2, ...
-    qint32 NewcomerHolds;
-    quint64 GivesWay;  // 0: none
-    Why Reason;
-    qint32 Looks;  // the silent connections looked at
+    std::vector<Step> Steps;
 };
-
-class GiveWayTest : public testing::TestWithParam<Case> {};
-
-TEST_P(GiveWayTest, TheRightConnectionGivesWay) {
-    const Case& c = GetParam();
-    ConnectionPlaces places;
-    for (size_t i = 0; i < c.Connections.size(); ++i) {
-        const quint64 id = i + 1;
-        places.Add(id, QHostAddress(QString::fromLatin1(c.Connections[i].Peer)));
-        switch (c.Connections[i].State) {
-            case Did::Nothing:
-            case Did::SentUnread:
-            case Did::Closed:
-                break;
-            case Did::FirstBytes:
-                places.Spoke(id);
-                break;
-            case Did::Idle:
-            case Did::Busy:
-            case Did::PartWay:
-                places.Spoke(id);
-                places.Asked(id);
-                break;
-        }
-    }
-    qint32 looks = 0;
-    const auto look = [&](quint64 id) {
-        ++looks;
-        switch (c.Connections.at(id - 1).State) {
-            case Did::SentUnread:
-                return ConnectionPlaces::Seen::Bytes;
-            case Did::Closed:
-                return ConnectionPlaces::Seen::Closed;
-            default:
-                return ConnectionPlaces::Seen::Nothing;
-        }
-    };
-    const auto stand = [&](quint64 id) {
-        const Held& held = c.Connections.at(id - 1);
-        return ConnectionPlaces::Standing{held.State == Did::Busy, held.State == Did::PartWay,
-                                          held.LastActive};
-    };
-    const ConnectionPlaces::Choice chosen = places.GiveWay(c.NewcomerHolds, look, stand);
-    EXPECT_EQ(chosen.Id, c.GivesWay);
-    EXPECT_EQ(chosen.Reason, c.Reason);
-    EXPECT_EQ(looks, c.Looks);
-    // A connection once found to have spoken is not looked at again.
-    if (chosen.Reason != Why::None)
-        places.Remove(chosen.Id);
-    looks = 0;
-    (void)places.GiveWay(c.NewcomerHolds, look, stand);
-    EXPECT_LE(looks, 1);
-}
 
 const char* const kA = "127.1.0.1";
 const char* const kB = "127.1.0.2";
-const char* const kC = "127.1.0.3";
 const char* const kTerminal = "127.0.15.1";
+const char* const kOther = "127.0.15.2";
+
+Step come(quint64 id, const char* peer, qint64 at = 0) {
+    return {Step::Come, id, peer, at};
+}
+Step ask(quint64 id, qint64 at = 0) {
+    return {Step::Ask, id, "", at};
+}
+Step done(quint64 id, qint64 at) {
+    return {Step::Done, id, "", at};
+}
+Step speak(quint64 id) {
+    return {Step::Speak, id};
+}
+// Its client closed it, unseen by the event loop.
+Step close(quint64 id) {
+    return {Step::Close, id};
+}
+Step leave(quint64 id) {
+    return {Step::Leave, id};
+}
+Step newcomer(const char* peer, qint64 at, quint64 givesWay, Why why) {
+    return {Step::Newcomer, givesWay, peer, at, why};
+}
+
+class GiveWayTest : public testing::TestWithParam<Case> {};
+
+TEST_P(GiveWayTest, TheRuleChoosesWhoGivesWay) {
+    ConnectionPlaces places(kShare, kGraceMs, kProofMs);
+    std::set<quint64> closed;
+    qint32 step = 0;
+    for (const Step& s : GetParam().Steps) {
+        ++step;
+        switch (s.What) {
+            case Step::Come:
+                places.Add(s.Id, QHostAddress(QString::fromLatin1(s.Peer)), s.At);
+                break;
+            case Step::Ask:
+                places.Asked(s.Id, s.At);
+                break;
+            case Step::Done:
+                places.Done(s.Id, s.At);
+                break;
+            case Step::Speak:
+                places.Spoke(s.Id);
+                break;
+            case Step::Close:
+                closed.insert(s.Id);
+                break;
+            case Step::Leave:
+                places.Remove(s.Id);
+                break;
+            case Step::Newcomer: {
+                qint32 looks = 0;
+                const ConnectionPlaces::Choice chosen = places.GiveWay(
+                    QHostAddress(QString::fromLatin1(s.Peer)), s.At, [&](quint64 id) {
+                        ++looks;
+                        return closed.count(id) != 0 ? ConnectionPlaces::Seen::Closed
+                                                     : ConnectionPlaces::Seen::Nothing;
+                    });
+                EXPECT_EQ(chosen.Id, s.Id) << "step " << step;
+                EXPECT_EQ(chosen.Reason, s.Reason) << "step " << step;
+                // One look at most, whatever the places hold.
+                EXPECT_LE(looks, 1) << "step " << step;
+                if (chosen.Reason != Why::None)
+                    places.Remove(chosen.Id);
+                break;
+            }
+        }
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(
     ConnectionPlaces, GiveWayTest,
     testing::Values(
-        Case{"SilentOldestBeforeNewest",
-             {{kA, Did::Nothing}, {kB, Did::Nothing}},
-             0,
-             1,
-             Why::Silent,
-             1},
-        // The oldest silent one goes whatever its address: the terminal's second connection
-        // takes it from an address that holds one.
-        Case{"SilentOfAnyAddressForATerminal",
-             {{kA, Did::Nothing}, {kTerminal, Did::Idle}, {kB, Did::Nothing}},
-             1,
-             1,
-             Why::Silent,
-             1},
-        // The terminal's next connection, its first bytes not yet come, is a working one: the
-        // flood's oldest silent one goes before it, though it came later.
-        Case{"ATerminalsNextConnectionBeforeItSpeaksKeepsItsPlace",
-             {{kTerminal, Did::Idle}, {kTerminal, Did::Nothing}, {kA, Did::Nothing}},
-             0,
-             3,
-             Why::Silent,
-             1},
-        // Beyond a workstation's share, or from an address that has never worked, it is silent
-        // as any other.
-        Case{"SilentOfACrowdedWorkingAddressByAge",
-             {{kTerminal, Did::Idle},
-              {kTerminal, Did::Idle},
-              {kTerminal, Did::Nothing},
-              {kA, Did::Nothing}},
-             0,
-             3,
-             Why::Silent,
-             1},
-        Case{"TwoSilentOfOneAddressByAge",
-             {{kB, Did::Nothing}, {kB, Did::Nothing}, {kA, Did::Nothing}},
-             0,
-             1,
-             Why::Silent,
-             1},
-        // Only working terminals' silent ones left: none gives way.
-        Case{"OnlyTerminalsNextConnectionsLeft",
-             {{kTerminal, Did::Idle}, {kTerminal, Did::Nothing}},
-             0,
-             0,
-             Why::None,
-             0},
-        Case{"SilentBeforeAnIdleOfACrowdedAddress",
-             {{kA, Did::Idle}, {kA, Did::Idle}, {kA, Did::Idle}, {kB, Did::Nothing}},
-             0,
-             4,
-             Why::Silent,
-             1},
-        // Bytes the loop has not read yet: the oldest has spoken, the next gives way.
-        Case{"SpokenUnreadKeepsItsPlace",
-             {{kTerminal, Did::SentUnread}, {kA, Did::Nothing}, {kB, Did::Nothing}},
-             0,
-             2,
-             Why::Silent,
-             2},
-        Case{"ClosedIsLetGo", {{kA, Did::Closed}, {kB, Did::Nothing}}, 0, 1, Why::Closed, 1},
-        // Working connections of addresses that hold no more than a workstation: none gives way.
-        Case{"WorkingTerminalsKeepTheirPlaces",
-             {{kTerminal, Did::Idle}, {kTerminal, Did::Idle}, {kA, Did::Idle}, {kB, Did::Idle}},
-             0,
-             0,
-             Why::None,
-             0},
-        Case{"WorkingTerminalsKeepTheirPlacesForASecondConnection",
-             {{kTerminal, Did::Idle}, {kA, Did::Idle}, {kA, Did::Idle}},
-             1,
-             0,
-             Why::None,
-             0},
-        // One address holds many: its longest idle gives way, not one under way or part-way.
-        Case{"OneAddressHoldingManyGivesItsLongestIdle",
-             {{kA, Did::Busy, 1},
-              {kA, Did::PartWay, 2},
-              {kA, Did::Idle, 30},
-              {kA, Did::Idle, 20},
-              {kB, Did::Idle, 10},
-              {kB, Did::Idle, 5}},
-             0,
-             4,
-             Why::Idle,
-             0},
-        Case{"TheAddressHoldingTheMostFirst",
-             {{kA, Did::Idle, 1},
-              {kA, Did::Idle, 2},
-              {kA, Did::Idle, 3},
-              {kB, Did::Idle, 9},
-              {kB, Did::Idle, 9},
-              {kB, Did::Idle, 9},
-              {kB, Did::Idle, 9}},
-             0,
-             4,
-             Why::Idle,
-             0},
-        Case{"PartWayOnlyWhenNoIdle",
-             {{kA, Did::Busy}, {kA, Did::PartWay, 5}, {kA, Did::Busy}},
-             0,
-             2,
-             Why::PartWay,
-             0},
-        // A second connection of a terminal takes only from an address that still holds more
-        // than the terminal's one and a workstation's.
-        Case{"ASecondConnectionTakesFromAnAddressHoldingMore",
-             {{kA, Did::Idle, 1}, {kA, Did::Idle, 2}, {kA, Did::Idle, 3}, {kTerminal, Did::Idle}},
-             1,
-             1,
-             Why::Idle,
-             0},
-        Case{"ABusyAddressGivesNothing",
-             {{kA, Did::Busy}, {kA, Did::Busy}, {kA, Did::Busy}, {kB, Did::Idle}},
-             0,
-             0,
-             Why::None,
-             0},
-        // Requests begun and never ended from many addresses: the oldest goes, so that a new
-        // address still finds a place; an idle one of a crowded address before it.
-        Case{"FirstBytesLastAndOldestFirst",
-             {{kA, Did::FirstBytes}, {kB, Did::FirstBytes}, {kC, Did::Idle}},
-             0,
-             1,
-             Why::FirstBytes,
-             0},
-        Case{"IdleOfACrowdedAddressBeforeFirstBytes",
-             {{kA, Did::FirstBytes}, {kB, Did::Idle}, {kB, Did::Idle}, {kB, Did::Idle, -1}},
-             0,
-             4,
-             Why::Idle,
-             0},
-        Case{"SpokenUnreadJoinsTheFirstBytes",
-             {{kA, Did::FirstBytes}, {kB, Did::SentUnread}},
-             0,
-             1,
-             Why::FirstBytes,
-             1}),
+        // A stranger's first request that has begun keeps its place for the grace, against a
+        // stranger; then the oldest gives way.
+        Case{"AStrangersFirstRequestHasItsGrace",
+             {come(1, kA, 0), come(2, kB, 10), newcomer(kOther, kGraceMs - 1, 0, Why::None),
+              newcomer(kOther, kGraceMs, 1, Why::FirstRequest),
+              newcomer(kOther, kGraceMs + 5, 0, Why::None),
+              newcomer(kOther, kGraceMs + 10, 2, Why::FirstRequest)}},
+        // A terminal's newcomer waits no grace: a stranger's first request gives way at once.
+        Case{"ATerminalsNewcomerTakesAStrangersPlaceAtOnce",
+             {come(1, kTerminal), ask(1), come(2, kA, 5),
+              newcomer(kTerminal, 6, 2, Why::FirstRequest)}},
+        // A terminal's next connection, its first request in pieces, is older than the
+        // flood's part-way ones and never gives way to them, however long it takes.
+        Case{"ATerminalsPartWayFirstRequestNeverGivesWay",
+             {come(1, kTerminal), ask(1), done(1, 1), come(2, kTerminal, 10), come(3, kA, 20),
+              newcomer(kB, 60000, 3, Why::FirstRequest), come(4, kA, 60001),
+              newcomer(kB, 90000, 4, Why::FirstRequest)}},
+        // A terminal's connections, working or not, up to its share: none gives way.
+        Case{"ATerminalsShareNeverGivesWay",
+             {come(1, kTerminal), ask(1), done(1, 5), come(2, kTerminal, 10),
+              newcomer(kA, 60000, 0, Why::None), newcomer(kOther, 60000, 0, Why::None)}},
+        // Beyond its share a terminal's idle connection gives way, the one idle the longest;
+        // one whose request is under way does not.
+        Case{"BeyondItsShareTheIdleLongestGivesWay",
+             {come(1, kTerminal), come(2, kTerminal), come(3, kTerminal), come(4, kTerminal),
+              ask(1), ask(2), ask(3), ask(4), done(4, 10), done(3, 20), done(1, 30),
+              newcomer(kA, 40, 4, Why::Idle), newcomer(kA, 40, 3, Why::Idle),
+              newcomer(kA, 40, 0, Why::None)}},
+        Case{"BeyondItsShareABusyOneKeepsItsPlace",
+             {come(1, kTerminal), come(2, kTerminal), come(3, kTerminal), ask(1), ask(2), ask(3),
+              done(3, 10), speak(3), newcomer(kA, 40, 0, Why::None)}},
+        // A first request not yet whole goes before an idle connection.
+        Case{"AFirstRequestBeforeAnIdleOne",
+             {come(1, kTerminal), come(2, kTerminal), come(3, kTerminal), ask(1), ask(2), ask(3),
+              done(3, 1), come(4, kA, 2), newcomer(kB, 5000, 4, Why::FirstRequest),
+              newcomer(kB, 5000, 3, Why::Idle)}},
+        // One its client closed frees its place, within its grace.
+        Case{"AClosedOneFreesItsPlace",
+             {come(1, kA, 0), close(1), newcomer(kB, 1, 1, Why::Closed)}},
+        // The proof ends with its time: the terminal's connections are then a stranger's.
+        Case{
+            "AProofEndsWithItsTime",
+            {come(1, kTerminal), ask(1), done(1, 1), come(2, kTerminal, 2),
+             newcomer(kA, kProofMs, 0, Why::None), newcomer(kA, kProofMs + 1, 2, Why::FirstRequest),
+             newcomer(kA, kProofMs + 1, 1, Why::Idle)}},
+        // Its next request begins the proof again.
+        Case{"ARequestRenewsTheProof",
+             {come(1, kTerminal), ask(1), done(1, 1), ask(1, kProofMs), done(1, kProofMs + 1),
+              newcomer(kA, kProofMs + 2, 0, Why::None),
+              newcomer(kA, 2 * kProofMs + 1, 1, Why::Idle)}},
+        // A terminal's connection that leaves lets its next come within the share.
+        Case{"TheNextOfATerminalComesWithinItsShare",
+             {come(1, kTerminal), come(2, kTerminal), come(3, kTerminal), ask(1), done(1, 1),
+              leave(1), newcomer(kA, 60000, 0, Why::None)}},
+        // A shelter that never ended: A holds two and B one; A's first sends a whole request;
+        // B's is put out; A's working one leaves: A's other is a terminal's while its proof
+        // lasts, and gives way once it ends.
+        Case{"AShelterEndsWithTheProof",
+             {come(1, kA), come(2, kA), come(3, kB), ask(1, 1),
+              newcomer(kOther, kGraceMs, 3, Why::FirstRequest), leave(1),
+              newcomer(kOther, kGraceMs, 0, Why::None),
+              newcomer(kOther, kProofMs + 2, 2, Why::FirstRequest)}}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.Name); });
 
-// A working terminal's next connection stood aside while it was silent; once its first bytes
-// come it is one part-way through its first request as any other, the last to give way but not
-// kept for ever.
-TEST(ConnectionPlacesTest, AShelteredConnectionThatBeginsARequestIsPartWayAsAnyOther) {
-    ConnectionPlaces places;
-    const QHostAddress terminal(QStringLiteral("127.0.15.1"));
-    const QHostAddress flood(QStringLiteral("127.1.0.1"));
-    places.Add(1, terminal);
-    places.Spoke(1);
-    places.Asked(1);
-    places.Add(2, terminal);
-    places.Add(3, flood);
-    const auto nothing = [](quint64) { return ConnectionPlaces::Seen::Nothing; };
-    const auto idle = [](quint64) { return ConnectionPlaces::Standing{}; };
-    const ConnectionPlaces::Choice silent = places.GiveWay(0, nothing, idle);
-    EXPECT_EQ(silent.Id, 3u);
-    EXPECT_EQ(silent.Reason, Why::Silent);
-    places.Remove(3);
-    places.Spoke(2);
-    const ConnectionPlaces::Choice partWay = places.GiveWay(0, nothing, idle);
-    EXPECT_EQ(partWay.Id, 2u);
-    EXPECT_EQ(partWay.Reason, Why::FirstBytes);
-}
-
-// The places an address holds follow its connections, and an address that came down to a
-// workstation's share gives no working connection any more.
+// The places an address holds follow its connections.
 TEST(ConnectionPlacesTest, CountsFollowTheConnections) {
-    ConnectionPlaces places;
+    ConnectionPlaces places(kShare, kGraceMs, kProofMs);
     const QHostAddress a(QStringLiteral("127.1.0.1"));
     const QHostAddress b(QStringLiteral("127.1.0.2"));
-    for (quint64 id = 1; id <= 3; ++id) {
-        places.Add(id, a);
-        places.Spoke(id);
-        places.Asked(id);
-    }
-    places.Add(4, b);
+    for (quint64 id = 1; id <= 3; ++id)
+        places.Add(id, a, 0);
+    places.Add(4, b, 0);
     EXPECT_EQ(places.Total(), 4);
     EXPECT_EQ(places.From(a), 3);
     EXPECT_EQ(places.Of(a), (std::vector<quint64>{1, 2, 3}));
+    EXPECT_FALSE(places.Terminal(a, 0));
+    places.Asked(2, 5);
+    EXPECT_TRUE(places.Terminal(a, 5));
     places.Remove(4);
-    const auto nothing = [](quint64) { return ConnectionPlaces::Seen::Nothing; };
-    const auto idle = [](quint64 id) {
-        return ConnectionPlaces::Standing{false, false, static_cast<qint64>(id)};
-    };
-    EXPECT_EQ(places.GiveWay(0, nothing, idle).Id, 1u);
     places.Remove(2);
     EXPECT_EQ(places.From(a), 2);
     EXPECT_EQ(places.From(b), 0);
-    EXPECT_EQ(places.GiveWay(0, nothing, idle).Reason, Why::None);
-    places.Add(5, a);
-    places.Spoke(5);
-    places.Asked(5);
-    EXPECT_EQ(places.GiveWay(0, nothing, idle).Id, 1u);
+    EXPECT_EQ(places.Total(), 2);
+    // Remembered as a terminal with no connection left, until its proof ends.
+    places.Remove(1);
+    places.Remove(3);
+    EXPECT_TRUE(places.Terminal(a, 5 + kProofMs));
+    EXPECT_FALSE(places.Terminal(a, 6 + kProofMs));
+    EXPECT_EQ(places.Total(), 0);
 }
 
 }  // namespace

@@ -20,7 +20,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QSslKey>
+#include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -37,6 +40,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "AddressFlood.h"
@@ -1444,6 +1448,61 @@ TEST(QrServeTlsTest, OnlyATrustingClientIsServed) {
         << refusedCertificate.toStdString();
 }
 
+// A server whose TLS cannot begin (its key is not its certificate's, which the program refuses
+// at its start, but a library may as well refuse what it took before) closes the connection as
+// the handshake fails to begin, and logs it with the library's cause: the workstation hears at
+// once, rather than at its time-out.
+TEST_F(QrServeTest, AHandshakeThatCannotBeginIsLoggedWithItsCause) {
+    const QString data = QStringLiteral(QR_REMOTE_DATA_DIR);
+    QFile keyFile(data + "/workstation.key");
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificateChain(QSslCertificate::fromPath(data + "/server.crt"));
+    tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+    ASSERT_FALSE(tls.privateKey().isNull());
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    RetrievalService service(s().local, {}, s().site.Path("tmp"));
+    RetrievalServer server(service);
+    QTemporaryDir logs;
+    QString error;
+    ASSERT_FALSE(server.Log().Open(logs.filePath("qrserve.log"), 1 << 20, 0, error))
+        << error.toStdString();
+    ASSERT_FALSE(server.Listen(QHostAddress::LocalHost, 0, error, tls)) << error.toStdString();
+    QSslSocket client;
+    QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
+    trusting.setPeerVerifyMode(QSslSocket::VerifyNone);
+    client.setSslConfiguration(trusting);
+    QEventLoop loop;
+    bool ended = false;
+    QObject::connect(&client, &QSslSocket::disconnected, &loop, [&] {
+        ended = true;
+        loop.quit();
+    });
+    QObject::connect(&client, &QSslSocket::errorOccurred, &loop, [&] {
+        ended = client.state() == QAbstractSocket::UnconnectedState ||
+                client.error() == QAbstractSocket::RemoteHostClosedError ||
+                client.error() == QAbstractSocket::SslHandshakeFailedError;
+        if (ended)
+            loop.quit();
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+    // Far beyond a handshake's time, and below the server's first-request time-out (10 s).
+    guard.start(8000);
+    client.connectToHostEncrypted(QStringLiteral("127.0.0.1"), server.Port());
+    loop.exec();
+    EXPECT_TRUE(ended) << "the server left the connection open";
+    EXPECT_FALSE(client.isEncrypted());
+    server.Log().Flush();
+    QFile log(logs.filePath("qrserve.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromUtf8(log.readAll());
+    const QRegularExpression failed(
+        QStringLiteral("127\\.0\\.0\\.1:\\d+: closed: the TLS handshake failed: \\S+"));
+    EXPECT_TRUE(failed.match(lines).hasMatch()) << lines.toStdString();
+}
+
 // TLS on one side only, or a certificate of another name, is no server out of reach: the
 // workstation reads which side lacks TLS, or which names the certificate carries, and which
 // setting of its INI file says what.
@@ -1681,8 +1740,8 @@ TEST(QrServeCapsTest, IdleConnectionsFromAFewAddressesLeaveANewAddressServed) {
 }
 
 // Eleven addresses hold every place with connections that each sent a request and then went
-// idle: a new address still gets in, in the place of the longest-idle connection of an address
-// that holds the most, and is served.
+// idle: a new address still gets in, in the place of the connection idle the longest beyond its
+// terminal's share of two, and is served; the terminals' first two keep theirs.
 TEST(QrServeCapsTest, ConnectionsThatSentARequestLeaveANewAddressServed) {
     DemoSite site;
     QString error;
@@ -1709,15 +1768,17 @@ TEST(QrServeCapsTest, ConnectionsThatSentARequestLeaveANewAddressServed) {
     ASSERT_EQ(newcomer.Send(keyLoadFrame(3)), keyLoadFrame(3).size());
     ASSERT_TRUE(newcomer.Reply(status, reply));
     EXPECT_EQ(status, 0);
-    // The one that gave way: the first connection of the first address, idle the longest.
-    EXPECT_TRUE(held[0]->ClosedByServer());
-    ASSERT_EQ(held[1]->Send(keyLoadFrame(4)), keyLoadFrame(4).size());
-    ASSERT_TRUE(held[1]->Reply(status, reply));
-    EXPECT_EQ(status, 0);
+    // The one that gave way: the third connection of the first address, idle the longest of
+    // those beyond a terminal's share.
+    EXPECT_TRUE(held[2]->ClosedByServer());
+    for (const size_t first : {0, 1}) {
+        ASSERT_EQ(held[first]->Send(keyLoadFrame(4)), keyLoadFrame(4).size());
+        ASSERT_TRUE(held[first]->Reply(status, reply));
+        EXPECT_EQ(status, 0);
+    }
     const QString log = QString::fromUtf8(site.ErrorOutput());
     EXPECT_TRUE(log.contains("127.0.11.1:")) << log.toStdString();
-    EXPECT_TRUE(log.contains("the longest of the address that holds the most, and 127.0.12.1"))
-        << log.toStdString();
+    EXPECT_TRUE(log.contains("beyond its address's share, and 127.0.12.1")) << log.toStdString();
     EXPECT_FALSE(log.contains("127.0.12.1: refused")) << log.toStdString();
 }
 
@@ -1805,9 +1866,9 @@ TEST(QrServeCapsTest, ATerminalsNextConnectionFindsItsAddresssShare) {
     nextConnectionFindsTheLastOnesPlace({"--max-connections", "64", "--max-per-address", "2"});
 }
 
-// The server is full when a new address comes: an idle connection gives way, not the one whose
-// client is part-way through sending a request, though it is idle the longest; that request is
-// answered once it is whole.
+// The server is full when a new address comes: an idle connection beyond its terminal's share
+// gives way, not the one whose client is part-way through sending a request, though it came
+// first; that request is answered once it is whole.
 TEST(QrServeCapsTest, AConnectionPartWayThroughARequestKeepsItsPlace) {
     DemoSite site;
     QString error;
@@ -1832,18 +1893,18 @@ TEST(QrServeCapsTest, AConnectionPartWayThroughARequestKeepsItsPlace) {
     ASSERT_EQ(newcomer.Send(keyLoadFrame(2)), keyLoadFrame(2).size());
     ASSERT_TRUE(newcomer.Reply(status, reply));
     EXPECT_EQ(status, 0);
-    EXPECT_TRUE(idle[0]->ClosedByServer());
+    EXPECT_TRUE(idle[1]->ClosedByServer());
     ASSERT_EQ(slow.Send(frame.right(4)), 4);
     ASSERT_TRUE(slow.Reply(status, reply));
     EXPECT_EQ(status, 0);
-    ASSERT_EQ(idle[1]->Send(keyLoadFrame(3)), keyLoadFrame(3).size());
-    ASSERT_TRUE(idle[1]->Reply(status, reply));
+    ASSERT_EQ(idle[0]->Send(keyLoadFrame(3)), keyLoadFrame(3).size());
+    ASSERT_TRUE(idle[0]->Reply(status, reply));
     EXPECT_EQ(status, 0);
 }
 
 // Addresses that each begin the largest search a frame takes and never end it hold every place
-// but a working terminal's: a new address still finds one, that of the oldest of them, and is
-// served; the terminal keeps its connection.
+// but a working terminal's: once their grace for a slow link is over, a new address finds one,
+// that of the oldest of them, and is served; the terminal keeps its connection.
 TEST(QrServeCapsTest, RequestsBegunAndNeverEndedLeaveANewAddressAPlace) {
     DemoSite site;
     QString error;
@@ -1862,6 +1923,12 @@ TEST(QrServeCapsTest, RequestsBegunAndNeverEndedLeaveANewAddressAPlace) {
     std::vector<std::unique_ptr<RawClient>> hostile;
     for (int i = 0; i < 3; ++i)
         ASSERT_NO_FATAL_FAILURE(ClientSentFrom(site.Port(), "127.0.16.", 10 + i, begun, hostile));
+    // Once the server has given them their places, their grace (two seconds) runs out.
+    QDeadlineTimer placed(30000);
+    QByteArray before;
+    while ((before += site.ErrorOutput()).count("connected (") < 4 && !placed.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
     std::vector<std::unique_ptr<RawClient>> newcomers;
     for (int i = 0; i < 2; ++i) {
         ASSERT_NO_FATAL_FAILURE(
@@ -1876,8 +1943,8 @@ TEST(QrServeCapsTest, RequestsBegunAndNeverEndedLeaveANewAddressAPlace) {
     ASSERT_EQ(terminal.Send(keyLoadFrame(3)), keyLoadFrame(3).size());
     ASSERT_TRUE(terminal.Reply(status, reply));
     EXPECT_EQ(status, 0);
-    const QString log = QString::fromUtf8(site.ErrorOutput());
-    EXPECT_TRUE(log.contains("its first request has not come whole")) << log.toStdString();
+    const QString log = QString::fromUtf8(before + site.ErrorOutput());
+    EXPECT_TRUE(log.contains("its first request had not come whole")) << log.toStdString();
 }
 
 // A thousand addresses open connections one after another (as one IPv6 /64 may) while a
@@ -2580,7 +2647,7 @@ TEST_F(QrServeTest, LargeSearchesLeftByClosedConnectionsAreLetGo) {
             return;
         const QByteArray lines = log.readAll();
         seenClosed = lines.count("closed by the client");
-        putOut = lines.count("its first request has not come whole");
+        putOut = lines.count("its first request had not come whole");
         if (putOut > 0 || (sent.load() && seenClosed >= kLeavers))
             loop.quit();
     });
@@ -3332,6 +3399,14 @@ INSTANTIATE_TEST_SUITE_P(
                      return usual(s, s.Files());
                  },
                  "none.key\" (PrivateKey of section QRSERVE) does not exist"},
+        // A key that is not the certificate's (a site that renewed only its certificate):
+        // both settings are named.
+        BadStart{"key_not_the_certificates",
+                 [](DemoSite& s) {
+                     (void)s.AddServerSettings(tlsSettings({}, "/workstation.key", {}));
+                     return usual(s, s.Files());
+                 },
+                 "workstation.key\" (PrivateKey of section QRSERVE) and the certificate \""},
         BadStart{"client_certificates_missing",
                  [](DemoSite& s) {
                      (void)s.AddServerSettings(
@@ -3574,13 +3649,65 @@ struct TerminalTimes {
 // The connections a server has let go so far, for a terminal beside them; none without a flood.
 using LetGoCount = std::function<qint64()>;
 
+// A terminal's connection over TLS, as RawClient's over plain TCP: blocking with time-outs, from
+// an address of its own, trusting any certificate (what is measured is the server's turn).
+class TlsClient final {
+public:
+    TlsClient(quint16 port, const char* from) {
+        QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
+        trusting.setPeerVerifyMode(QSslSocket::VerifyNone);
+        socket_.setSslConfiguration(trusting);
+        if (!socket_.bind(QHostAddress(QString::fromLatin1(from))))
+            return;
+        socket_.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+        connected_ = socket_.waitForEncrypted(10000);
+    }
+    bool Connected() const { return connected_; }
+    qsizetype Send(const QByteArray& bytes) {
+        if (!connected_ || socket_.write(bytes) != bytes.size())
+            return 0;
+        while (socket_.bytesToWrite() > 0 || socket_.encryptedBytesToWrite() > 0) {
+            if (!socket_.waitForBytesWritten(10000))
+                return 0;
+        }
+        return bytes.size();
+    }
+    bool Reply(qint32& status, QByteArray& payload, int ms = 10000) {
+        const QDeadlineTimer deadline(ms);
+        while (!deadline.hasExpired() && connected_) {
+            if (buffer_.size() >= 12) {
+                const qint32 length = qFromLittleEndian<qint32>(buffer_.constData() + 4);
+                if (buffer_.size() >= 8 + length) {
+                    status = qFromLittleEndian<qint32>(buffer_.constData() + 8);
+                    payload = buffer_.mid(12, length - 4);
+                    buffer_.remove(0, 8 + length);
+                    return true;
+                }
+            }
+            if (socket_.bytesAvailable() == 0 &&
+                !socket_.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+                return false;
+            buffer_ += socket_.readAll();
+        }
+        return false;
+    }
+
+private:
+    QSslSocket socket_;
+    bool connected_ = false;
+    QByteArray buffer_;
+};
+
 // A terminal at work for `forMs`: a record read a second on its session connection, and a
-// small search every 0.3 s on its operation connection, opened anew every `reopenMs`.
-TerminalTimes terminalAtWork(quint16 port, const char* from, RawClient& session, qint64 forMs,
-                             qint64 reopenMs, const LetGoCount& letGo) {
+// small search every 0.3 s on its operation connection, opened anew every `reopenMs`; with
+// `splitMs`, a new connection's first request comes in two pieces that far apart (its first ten
+// bytes, then the rest), as over a slow or distant link.
+template <typename Client>
+TerminalTimes terminalAtWork(quint16 port, const char* from, Client& session, qint64 forMs,
+                             qint64 reopenMs, const LetGoCount& letGo, qint64 splitMs = 0) {
     TerminalTimes times;
     const QByteArray search = searchFrame({{2, QueryConjOr, QueryCmpEqual, 1, "Calvino"}});
-    std::unique_ptr<RawClient> operation;
+    std::unique_ptr<Client> operation;
     QElapsedTimer clock;
     clock.start();
     qint64 opened = 0;
@@ -3589,14 +3716,22 @@ TerminalTimes terminalAtWork(quint16 port, const char* from, RawClient& session,
     qint32 recNo = 0;
     qint64 connectMs = 0;
     qint64 letGoBefore = 0;
-    const auto ask = [&](RawClient& client, const QByteArray& frame, const QElapsedTimer& took,
+    const auto ask = [&](Client& client, const QByteArray& frame, const QElapsedTimer& took,
                          const char* what, bool opening) {
         ++times.Asked;
         if (!opening)
             letGoBefore = letGo();
         qint32 status = -1;
         QByteArray reply;
-        if (client.Send(frame) == frame.size() && client.Reply(status, reply) && status == 0)
+        bool sent = false;
+        if (opening && splitMs > 0) {
+            sent = client.Send(frame.left(10)) == 10;
+            std::this_thread::sleep_for(std::chrono::milliseconds(splitMs));
+            sent = sent && client.Send(frame.mid(10)) == frame.size() - 10;
+        } else {
+            sent = client.Send(frame) == frame.size();
+        }
+        if (sent && client.Reply(status, reply) && status == 0)
             ++times.Answered;
         else
             times.Failures.push_back(std::string(what) + (opening ? " on a new connection" : "") +
@@ -3630,7 +3765,7 @@ TerminalTimes terminalAtWork(quint16 port, const char* from, RawClient& session,
                 // The last operation's connection closed, the next one's opened.
                 operation.reset();
                 letGoBefore = letGo();
-                operation = std::make_unique<RawClient>(port, from);
+                operation = std::make_unique<Client>(port, from);
                 connectMs = took.elapsed();
                 opened = now;
             }
@@ -3685,12 +3820,19 @@ qint64 kernelTcpKiB() {
 // rather than 5 s, so that many a new connection meets the flood. The server is full the whole
 // time; the terminal's new operation connections find places, and each of its requests is
 // answered while the server works through a few turns' newcomers, also on the connections it
-// holds (QR_FLOOD_WORST_MS: and within that many milliseconds).
-void terminalBesideSilentAddresses(bool floodFirst) {
+// holds (QR_FLOOD_WORST_MS: and within that many milliseconds). For a tool run that measures:
+// QR_FLOOD_DRIBBLE_MS sends the flood's bytes one at a time that far apart, QR_FLOOD_SPLIT_MS
+// sends the terminal's new connections' first requests in two pieces, and QR_FLOOD_TLS=1 makes
+// the server and the terminal speak TLS.
+template <typename Client>
+void terminalBeside(bool floodFirst, qint64 floodBytes, qint64 splitMs) {
+    if (splitMs == 0)
+        splitMs = qgetenv("QR_FLOOD_SPLIT_MS").toLongLong();
     const QByteArray told = qgetenv("QR_FLOOD_ADDRESSES");
     const int addresses = told.isEmpty() ? 1000 : told.toInt();
-    const qint64 bytes = std::min<qint64>(qgetenv("QR_FLOOD_BYTES").toLongLong(),
-                                          8 + KxRegSvr::TcpFrame::kMaxRequestBody);
+    const qint64 bytes =
+        std::min<qint64>(floodBytes >= 0 ? floodBytes : qgetenv("QR_FLOOD_BYTES").toLongLong(),
+                         8 + KxRegSvr::TcpFrame::kMaxRequestBody);
     QByteArray firstBytes;
     if (bytes > 0) {
         firstBytes = frameHeader(RemoteRequest::QRC_QUERY, KxRegSvr::TcpFrame::kMaxRequestBody - 4);
@@ -3711,11 +3853,15 @@ void terminalBesideSilentAddresses(bool floodFirst) {
         options << QStringLiteral("--max-waiting") << QString::number(waiting);
     DemoSite site;
     QString error;
-    ASSERT_TRUE(site.Build(error) && site.Start(error, options)) << error.toStdString();
+    ASSERT_TRUE(site.Build(error)) << error.toStdString();
+    if (std::is_same_v<Client, TlsClient>) {
+        ASSERT_TRUE(site.AddServerSettings(tlsSettings({}, "/server.key", {})));
+    }
+    ASSERT_TRUE(site.Start(error, options)) << error.toStdString();
     const char* const terminal = "127.0.19.1";
-    std::unique_ptr<RawClient> session;
+    std::unique_ptr<Client> session;
     const auto openSession = [&] {
-        session = std::make_unique<RawClient>(site.Port(), terminal);
+        session = std::make_unique<Client>(site.Port(), terminal);
         ASSERT_TRUE(session->Connected());
     };
     if (!floodFirst) {
@@ -3725,7 +3871,8 @@ void terminalBesideSilentAddresses(bool floodFirst) {
     }
     const qint64 cpuBefore = ProcessTimes::ProcessorUs(site.ProcessId()) / 1000;
     const qint64 kernelBefore = kernelTcpKiB();
-    AddressFlood flood(site.Port(), addresses, firstBytes);
+    AddressFlood flood(site.Port(), addresses, firstBytes, 20,
+                       static_cast<int>(qgetenv("QR_FLOOD_DRIBBLE_MS").toInt()));
     // The server is full once it closes the flood's connections for the next; as many have
     // given way as there are addresses.
     ASSERT_TRUE(flood.WaitClosedByServer(addresses, 60000)) << "the server never filled";
@@ -3734,8 +3881,9 @@ void terminalBesideSilentAddresses(bool floodFirst) {
     }
     const qint64 closedBefore = flood.ClosedByServer();
     const qint64 cpuAtWork = ProcessTimes::ProcessorUs(site.ProcessId()) / 1000;
-    const TerminalTimes times = terminalAtWork(site.Port(), terminal, *session, 6000, 600,
-                                               [&flood] { return flood.ClosedByServerNow(); });
+    const TerminalTimes times = terminalAtWork(
+        site.Port(), terminal, *session, 6000, 600, [&flood] { return flood.ClosedByServerNow(); },
+        splitMs);
     const qint64 cpuAfter = ProcessTimes::ProcessorUs(site.ProcessId()) / 1000;
     const qint64 taken = flood.ClosedByServer() - closedBefore;
     const QString log = QString::fromUtf8(site.ErrorOutput());
@@ -3766,7 +3914,10 @@ void terminalBesideSilentAddresses(bool floodFirst) {
     const qint64 held90 = TerminalTimes::Percentile(times.HeldLetGo, 0.9);
     const qint64 opening90 = TerminalTimes::Percentile(times.OpeningLetGo, 0.9);
     EXPECT_LT(held90, addresses / 2) << log.right(3000).toStdString();
-    EXPECT_LT(opening90, addresses + addresses / 2) << log.right(3000).toStdString();
+    // A request in two pieces waits for its second on the client's clock, not the server's.
+    if (splitMs == 0) {
+        EXPECT_LT(opening90, addresses + addresses / 2) << log.right(3000).toStdString();
+    }
     // The wall clock's bound only on a tool run that asks for it: on a busy machine it measures
     // the processor the server was given, not what it did.
     const QByteArray worstMs = qgetenv("QR_FLOOD_WORST_MS");
@@ -3782,12 +3933,26 @@ void terminalBesideSilentAddresses(bool floodFirst) {
     }
 }
 
+void terminalBesideSilentAddresses(bool floodFirst, qint64 floodBytes = -1, qint64 splitMs = 0) {
+    if (qgetenv("QR_FLOOD_TLS") == "1")
+        terminalBeside<TlsClient>(floodFirst, floodBytes, splitMs);
+    else
+        terminalBeside<RawClient>(floodFirst, floodBytes, splitMs);
+}
+
 TEST(QrServeFloodTest, SilentAddressesLeaveAWorkingTerminalServed) {
     terminalBesideSilentAddresses(false);
 }
 
 TEST(QrServeFloodTest, ATerminalComingAfterSilentAddressesIsServed) {
     terminalBesideSilentAddresses(true);
+}
+
+// Addresses that each send one byte and stop, beside a terminal whose new connections send their
+// first request in two pieces 200 ms apart: the places turn over faster than its pieces come,
+// and none of its connections gives way to them.
+TEST(QrServeFloodTest, OneByteAddressesLeaveATerminalOnASlowLinkServed) {
+    terminalBesideSilentAddresses(false, 1, 200);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QTest>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ using Why = WaitingConnections::Why;
 // here; what the line handed on or closed, by the port each stands for.
 class Line {
 public:
-    explicit Line(qint32 most, qint32 timeoutMs = 60000)
+    explicit Line(qint32 most, qint32 timeoutMs = 60000, WaitingConnections::Terminal terminal = {})
         : waiting_(
               most, timeoutMs,
               [this](int descriptor, const QHostAddress&, quint16 port) {
@@ -26,7 +27,8 @@ public:
               },
               [this](const QHostAddress&, quint16 port, Why why) {
                   Closed.emplace_back(port, why);
-              }) {
+              },
+              std::move(terminal)) {
         QString error;
         EXPECT_TRUE(waiting_.Open(error)) << error.toStdString();
     }
@@ -153,5 +155,56 @@ INSTANTIATE_TEST_SUITE_P(
                     FullCase{"SpokenIsHandedOn", true, false, {1}, {}},
                     FullCase{"HungIsTheClients", false, true, {}, {{1, Why::Client}}}),
     [](const testing::TestParamInfo<FullCase>& info) { return std::string(info.param.Name); });
+
+// Strangers whose first bytes came, more than a turn hands on, wait their turn in the order
+// they spoke; a terminal's connection never waits behind them, whether its bytes came with its
+// connect or later. Every stranger is handed on in the turns that follow, none lost.
+TEST(WaitingConnectionsTest, ATerminalsConnectionGoesBeforeTheStrangersThatSpoke) {
+    const QHostAddress terminal(QStringLiteral("127.0.15.1"));
+    Line line(1000, 60000, [&](const QHostAddress& peer) { return peer == terminal; });
+    line.Connect("127.0.15.1");
+    constexpr quint16 kStrangers = 100;
+    for (quint16 s = 0; s < kStrangers; ++s)
+        line.Connect(kFirst, true);
+    const size_t firstTurn = line.HandedOn.size();
+    EXPECT_LT(firstTurn, size_t{kStrangers});
+    // Its request with its connect: handed on at once, before the strangers still waiting.
+    line.Connect("127.0.15.1", true);
+    ASSERT_FALSE(line.HandedOn.empty());
+    EXPECT_EQ(line.HandedOn.back(), kStrangers + 2);
+    // Its first bytes later: handed on in the next turn that reads the kernel's news, the
+    // strangers still waiting behind it.
+    line.Speak(1);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::count(line.HandedOn.begin(), line.HandedOn.end(), 1) == 1; }, 5000));
+    const auto at = std::find(line.HandedOn.begin(), line.HandedOn.end(), quint16{1});
+    EXPECT_LT(at - line.HandedOn.begin(), static_cast<std::ptrdiff_t>(kStrangers));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line.HandedOn.size() == kStrangers + 2; }, 5000));
+    // The strangers in the order they spoke.
+    std::vector<quint16> strangers;
+    for (const quint16 port : line.HandedOn) {
+        if (port != 1 && port != kStrangers + 2)
+            strangers.push_back(port);
+    }
+    EXPECT_TRUE(std::is_sorted(strangers.begin(), strangers.end()));
+    EXPECT_EQ(line.Waiting().Count(), 0);
+    EXPECT_EQ(line.Waiting().From(QHostAddress(QString::fromLatin1(kFirst))), 0);
+    EXPECT_TRUE(line.Closed.empty());
+}
+
+// The strangers that spoke and wait their turn count for their address and for the line: a full
+// line hands the first of them on for a newcomer, past the turn's burst, and loses none.
+TEST(WaitingConnectionsTest, ThoseThatSpokeCountAndAFullLineHandsTheFirstOn) {
+    Line line(20);
+    for (int s = 0; s < 40; ++s)
+        line.Connect(kSecond, true);
+    EXPECT_LE(line.Waiting().Count(), 20);
+    EXPECT_EQ(line.Waiting().From(QHostAddress(QString::fromLatin1(kSecond))),
+              line.Waiting().Count());
+    EXPECT_EQ(line.HandedOn.size() + static_cast<size_t>(line.Waiting().Count()), 40u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line.HandedOn.size() == 40; }, 5000));
+    EXPECT_TRUE(std::is_sorted(line.HandedOn.begin(), line.HandedOn.end()));
+    EXPECT_TRUE(line.Closed.empty());
+}
 
 }  // namespace waiting_connections_test

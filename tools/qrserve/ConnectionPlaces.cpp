@@ -1,139 +1,185 @@
 #include "tools/qrserve/ConnectionPlaces.h"
 
 #include <algorithm>
+#include <iterator>
 
-std::list<quint64>& ConnectionPlaces::line(Line in) {
+namespace {
+
+// The terminals remembered at most: past it the oldest proof ends early, so that addresses that
+// each send one request cannot grow the server's memory without bound.
+constexpr qsizetype kMostProofs = 65536;
+
+}  // namespace
+
+ConnectionPlaces::ConnectionPlaces(qint32 share, qint64 graceMs, qint64 proofMs)
+    : share_(std::max(share, 1)), graceMs_(std::max<qint64>(graceMs, 0)), proofMs_(proofMs) {}
+
+ConnectionPlaces::Order* ConnectionPlaces::candidates(State in) {
     switch (in) {
-        case Line::Silent:
-            return silent_;
-        case Line::FirstBytes:
-            return firstBytes_;
-        // A working terminal's next connection is kept as its working ones are: in their line.
-        case Line::Sheltered:
-        case Line::Working:
+        case State::FirstRequest:
+            return &firstRequests_;
+        case State::Idle:
+            return &idle_;
+        case State::Busy:
             break;
     }
-    return working_;
+    return nullptr;
 }
 
-void ConnectionPlaces::moveTo(Entry& entry, Line to) {
-    if (entry.In == to)
+void ConnectionPlaces::setProtected(quint64 id, Entry& entry, bool protect) {
+    if (entry.Protected == protect)
         return;
-    // A connection joins the end of its new line: the first bytes' line is in the order the first
-    // bytes came, the working one in the order the first requests came.
-    std::list<quint64>& from = line(entry.In);
-    std::list<quint64>& into = line(to);
-    into.splice(into.end(), from, entry.At);
-    entry.In = to;
+    entry.Protected = protect;
+    if (Order* order = candidates(entry.In)) {
+        if (protect)
+            order->erase({entry.Since, id});
+        else
+            order->emplace(entry.Since, id);
+    }
 }
 
-void ConnectionPlaces::Add(quint64 id, const QHostAddress& peer) {
+void ConnectionPlaces::setState(quint64 id, Entry& entry, State to, qint64 now) {
+    if (!entry.Protected) {
+        if (Order* from = candidates(entry.In))
+            from->erase({entry.Since, id});
+    }
+    // A first request keeps its coming as its time: its grace runs from it.
+    if (to == State::Idle)
+        entry.Since = now;
+    entry.In = to;
+    if (!entry.Protected) {
+        if (Order* into = candidates(to))
+            into->emplace(entry.Since, id);
+    }
+}
+
+bool ConnectionPlaces::shouldProtect(quint64 id, const Address& address) const {
+    if (address.ProvenAt < 0)
+        return false;
+    // Among the first `share_` of its address: at most that many steps.
+    qint32 rank = 0;
+    for (auto it = address.Held.begin(); it != address.Held.end() && rank < share_; ++it, ++rank) {
+        if (*it == id)
+            return true;
+    }
+    return false;
+}
+
+void ConnectionPlaces::protectShare(Address& address, bool protect) {
+    qint32 rank = 0;
+    for (auto it = address.Held.begin(); it != address.Held.end() && rank < share_; ++it, ++rank)
+        setProtected(*it, entries_.at(*it), protect);
+}
+
+void ConnectionPlaces::expire(qint64 now) {
+    while (!proofs_.empty()) {
+        const auto found = addresses_.find(proofs_.front());
+        if (found == addresses_.end()) {
+            proofs_.pop_front();
+            continue;
+        }
+        Address& address = found.value();
+        if (now - address.ProvenAt <= proofMs_ && proofs_.size() <= kMostProofs)
+            return;
+        proofs_.pop_front();
+        address.ProvenAt = -1;
+        protectShare(address, false);
+        if (address.Held.empty())
+            addresses_.erase(found);
+    }
+}
+
+void ConnectionPlaces::Add(quint64 id, const QHostAddress& peer, qint64 now) {
     if (entries_.count(id) != 0)
         return;
-    silent_.push_back(id);
-    entries_.emplace(id, Entry{peer, Line::Silent, std::prev(silent_.end())});
-    std::vector<quint64>& held = byPeer_[peer];
-    held.push_back(id);
-    if (static_cast<qint32>(held.size()) == share_ + 1)
-        ++crowded_;
+    expire(now);
+    Address& address = addresses_[peer];
+    address.Held.insert(id);
+    Entry& entry = entries_.emplace(id, Entry{peer, State::FirstRequest, false, now}).first->second;
+    firstRequests_.emplace(now, id);
+    setProtected(id, entry, shouldProtect(id, address));
 }
 
 void ConnectionPlaces::Remove(quint64 id) {
     const auto found = entries_.find(id);
     if (found == entries_.end())
         return;
-    line(found->second.In).erase(found->second.At);
-    const auto peer = byPeer_.find(found->second.Peer);
-    if (peer != byPeer_.end()) {
-        std::vector<quint64>& held = peer.value();
-        if (static_cast<qint32>(held.size()) == share_ + 1)
-            --crowded_;
-        held.erase(std::remove(held.begin(), held.end(), id), held.end());
-        if (held.empty())
-            byPeer_.erase(peer);
-    }
+    Entry& entry = found->second;
+    setProtected(id, entry, false);
+    if (Order* order = candidates(entry.In))
+        order->erase({entry.Since, id});
+    const auto address = addresses_.find(entry.Peer);
     entries_.erase(found);
+    if (address == addresses_.end())
+        return;
+    address->Held.erase(id);
+    // The next of a terminal's connections comes within its share.
+    if (address->ProvenAt >= 0)
+        protectShare(address.value(), true);
+    else if (address->Held.empty())
+        addresses_.erase(address);
 }
 
 void ConnectionPlaces::Spoke(quint64 id) {
     const auto found = entries_.find(id);
-    if (found != entries_.end() &&
-        (found->second.In == Line::Silent || found->second.In == Line::Sheltered))
-        moveTo(found->second, Line::FirstBytes);
+    if (found != entries_.end() && found->second.In == State::Idle)
+        setState(id, found->second, State::Busy, 0);
 }
 
-void ConnectionPlaces::Asked(quint64 id) {
+void ConnectionPlaces::Asked(quint64 id, qint64 now) {
     const auto found = entries_.find(id);
-    if (found != entries_.end())
-        moveTo(found->second, Line::Working);
+    if (found == entries_.end())
+        return;
+    setState(id, found->second, State::Busy, now);
+    expire(now);
+    const auto address = addresses_.find(found->second.Peer);
+    if (address == addresses_.end())
+        return;
+    // Its proof begins again: it goes to the end of the proofs' order.
+    if (address->ProvenAt >= 0)
+        proofs_.erase(address->Proof);
+    address->ProvenAt = now;
+    proofs_.push_back(found->second.Peer);
+    address->Proof = std::prev(proofs_.end());
+    protectShare(address.value(), true);
+    expire(now);
+}
+
+void ConnectionPlaces::Done(quint64 id, qint64 now) {
+    const auto found = entries_.find(id);
+    if (found != entries_.end() && found->second.In == State::Busy)
+        setState(id, found->second, State::Idle, now);
 }
 
 qint32 ConnectionPlaces::From(const QHostAddress& peer) const {
-    const auto found = byPeer_.constFind(peer);
-    return found == byPeer_.constEnd() ? 0 : static_cast<qint32>(found->size());
-}
-
-bool ConnectionPlaces::sheltered(const Entry& entry) const {
-    const auto held = byPeer_.constFind(entry.Peer);
-    if (held == byPeer_.constEnd() || static_cast<qint32>(held->size()) > share_)
-        return false;
-    return std::any_of(held->begin(), held->end(),
-                       [this](quint64 id) { return entries_.at(id).In == Line::Working; });
+    const auto found = addresses_.constFind(peer);
+    return found == addresses_.constEnd() ? 0 : static_cast<qint32>(found->Held.size());
 }
 
 std::vector<quint64> ConnectionPlaces::Of(const QHostAddress& peer) const {
-    return byPeer_.value(peer);
+    const auto found = addresses_.constFind(peer);
+    if (found == addresses_.constEnd())
+        return {};
+    return {found->Held.begin(), found->Held.end()};
 }
 
-ConnectionPlaces::Choice ConnectionPlaces::GiveWay(qint32 newcomerHolds, const Look& look,
-                                                   const Stand& stand) {
-    // Each connection found to have spoken, or to be a working terminal's, leaves the silent line
-    // for good: the looks of all newcomers together are at most one per newcomer and one per
-    // connection, and the shelter's test looks at no more than a workstation's share.
-    while (!silent_.empty()) {
-        const quint64 oldest = silent_.front();
-        Entry& entry = entries_.at(oldest);
-        if (sheltered(entry)) {
-            moveTo(entry, Line::Sheltered);
-            continue;
-        }
-        switch (look(oldest)) {
-            case Seen::Nothing:
-                return {oldest, Why::Silent};
-            case Seen::Closed:
-                return {oldest, Why::Closed};
-            case Seen::Bytes:
-                Spoke(oldest);
-                break;
-        }
+bool ConnectionPlaces::Terminal(const QHostAddress& peer, qint64 now) {
+    expire(now);
+    const auto found = addresses_.constFind(peer);
+    return found != addresses_.constEnd() && found->ProvenAt >= 0;
+}
+
+ConnectionPlaces::Choice ConnectionPlaces::GiveWay(const QHostAddress& newcomer, qint64 now,
+                                                   const Look& look) {
+    const bool terminal = Terminal(newcomer, now);
+    if (!firstRequests_.empty()) {
+        const auto [since, oldest] = *firstRequests_.begin();
+        if (look(oldest) == Seen::Closed)
+            return {oldest, Why::Closed};
+        if (terminal || now - since >= graceMs_)
+            return {oldest, Why::FirstRequest};
     }
-    // Only from an address that would still hold more than the newcomer's: taking from one that
-    // holds as many only moves the shortage. Idle ones go before one part-way through sending a
-    // request (a slow client's large request would be lost).
-    if (crowded_ > 0) {
-        Choice chosen;
-        std::tuple<bool, qint32, qint64, quint64> chosenRank;
-        for (const quint64 id : working_) {
-            const Entry& entry = entries_.at(id);
-            const qint32 count = From(entry.Peer);
-            if (count <= share_ || (newcomerHolds > 0 && count < newcomerHolds + 2))
-                continue;
-            const Standing standing = stand(id);
-            if (standing.Busy)
-                continue;
-            const auto rank = std::make_tuple(standing.PartWay, -count, standing.LastActive, id);
-            if (chosen.Reason == Why::None || rank < chosenRank) {
-                chosen = {id, standing.PartWay ? Why::PartWay : Why::Idle};
-                chosenRank = rank;
-            }
-        }
-        if (chosen.Reason != Why::None)
-            return chosen;
-    }
-    // A first request that has not come whole, whatever its address: were it kept, clients that
-    // each begin a request and never end it would shut out every new address until the frame's
-    // time-out.
-    if (!firstBytes_.empty())
-        return {firstBytes_.front(), Why::FirstBytes};
+    if (!idle_.empty())
+        return {idle_.begin()->second, Why::Idle};
     return {};
 }

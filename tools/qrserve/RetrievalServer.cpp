@@ -32,9 +32,13 @@ namespace {
 
 // What a connection keeps of a file in its send buffer at a time.
 constexpr qint64 kPiece = 256 << 10;
-// What every address is sure of while the server is full: a workstation's session connection
+// What every terminal is sure of while the server is full: a workstation's session connection
 // and one for its operations.
 constexpr qint32 kWorkstationShare = 2;
+// How long a stranger's newcomer leaves a first request that has begun to come whole before it
+// takes its place: a slow or distant link's request in pieces, or its TLS handshake, comes whole
+// well within it.
+constexpr qint64 kFirstRequestGraceMs = 2000;
 // Threads that answer file requests whose check reads a file whole, and threads that answer
 // only the short ones (small files, verdicts known): a page never waits behind a large file.
 constexpr qint32 kFileThreads = 2;
@@ -50,6 +54,8 @@ constexpr qint32 kListenBacklog = 4096;
 constexpr rlim_t kOtherFiles = 256;
 // The connections that wait for their first bytes, when the open files allow no more.
 constexpr qint32 kLeastWaiting = 64;
+// How long the listener rests when no file is left for a connection.
+constexpr qint32 kNoFilesRestMs = 100;
 // How often the log tells the lines it left out, when their time has come.
 constexpr qint32 kLogTickMs = 10000;
 // Threads beside the search threads that run light searches only; the judging of which
@@ -114,10 +120,11 @@ struct RetrievalServer::Connection {
     QTimer* Idle = nullptr;
     QTimer* Frame = nullptr;
     QTimer* Drain = nullptr;
-    bool Writing = false;   // a reply is under way: no further request is read
-    bool Waiting = false;   // in line for the reply memory
-    bool Received = false;  // the client has sent something
-    qint64 LastActive = 0;  // when it last sent or took something, on the server's clock
+    bool Writing = false;       // a reply is under way: no further request is read
+    bool AwaitsMemory = false;  // in line for the reply memory
+    bool Received = false;      // the client has sent something
+    qint64 LastActive = 0;      // when it last sent or took something, on the server's clock
+    qint64 Admitted = 0;        // when it took its place, on the server's clock
     qint32 Requests = 0;
     // The file of the reply under way and how much of it is still to send.
     std::shared_ptr<QFile> Stream;
@@ -127,7 +134,13 @@ struct RetrievalServer::Connection {
 };
 
 RetrievalServer::RetrievalServer(RetrievalService& service, ServerLimits limits, QObject* parent)
-    : QObject(parent), service_(service), limits_(limits), places_(kWorkstationShare) {
+    : QObject(parent),
+      service_(service),
+      limits_(limits),
+      places_(kWorkstationShare,
+              std::min<qint64>(kFirstRequestGraceMs,
+                               std::min(limits.FirstRequestTimeoutMs, limits.IdleTimeoutMs)),
+              limits.IdleTimeoutMs) {
     clock_.start();
     if (limits_.SearchThreads <= 0)
         limits_.SearchThreads = std::clamp(QThread::idealThreadCount(), 2, 8);
@@ -179,7 +192,8 @@ bool RetrievalServer::Listen(const QHostAddress& address, quint16 port, QString&
         },
         [this](const QHostAddress& peer, quint16 peerPort, WaitingConnections::Why why) {
             waitedInVain(peer, peerPort, why);
-        });
+        },
+        [this](const QHostAddress& peer) { return places_.Terminal(peer, clock_.elapsed()); });
     if (!waiting_->Open(error))
         return true;
     listening_ = new QSocketNotifier(server_->socketDescriptor(), QSocketNotifier::Read, this);
@@ -235,22 +249,18 @@ void RetrievalServer::touch(Connection& connection) {
     connection.Idle->start(connection.Received ? limits_.IdleTimeoutMs : firstRequestTimeout());
 }
 
-void RetrievalServer::makeRoom(const QString& newcomer, qint32 newcomerHolds) {
-    const auto socketOf = [this](quint64 id) { return byId_.at(id); };
-    const ConnectionPlaces::Choice chosen = places_.GiveWay(
-        newcomerHolds, [&](quint64 id) { return look(socketOf(id)); },
-        [&](quint64 id) {
-            const Connection& connection = *connections_.at(socketOf(id));
-            return ConnectionPlaces::Standing{connection.Writing || connection.Waiting,
-                                              connection.Frame->isActive(), connection.LastActive};
-        });
+void RetrievalServer::makeRoom(const QString& newcomer, const QHostAddress& peer) {
+    const ConnectionPlaces::Choice chosen =
+        places_.GiveWay(peer, clock_.elapsed(), [this](quint64 id) { return look(byId_.at(id)); });
     if (chosen.Reason == ConnectionPlaces::Why::None)
         return;
-    QTcpSocket* socket = socketOf(chosen.Id);
+    QTcpSocket* socket = byId_.at(chosen.Id);
     const QString forWhom =
-        newcomerHolds == 0
+        places_.From(peer) == 0
             ? QStringLiteral("%1 from a new address needed its place").arg(newcomer)
-            : QStringLiteral("%1, of an address with fewer than %2 open, needed its place")
+            : QStringLiteral(
+                  "%1, of an address with fewer than %2 open, "
+                  "needed its place")
                   .arg(newcomer, QString::number(kWorkstationShare));
     switch (chosen.Reason) {
         case ConnectionPlaces::Why::None:
@@ -258,25 +268,18 @@ void RetrievalServer::makeRoom(const QString& newcomer, qint32 newcomerHolds) {
         case ConnectionPlaces::Why::Closed:
             drop(socket, QStringLiteral("closed by the client"));
             break;
-        case ConnectionPlaces::Why::Silent:
-            drop(socket, QStringLiteral("closed: it sent no request, and %1").arg(forWhom));
+        case ConnectionPlaces::Why::FirstRequest:
+            drop(socket,
+                 QStringLiteral("closed: its first request had not come whole after %1 s, and %2")
+                     .arg(seconds(static_cast<qint32>(clock_.elapsed() -
+                                                      connections_.at(socket)->Admitted)),
+                          forWhom));
             break;
         case ConnectionPlaces::Why::Idle:
-            drop(socket, QStringLiteral("closed: idle for %1 s, the longest of the address that "
-                                        "holds the most, and %2")
+            drop(socket, QStringLiteral("closed: idle for %1 s, beyond its address's share, and %2")
                              .arg(seconds(static_cast<qint32>(clock_.elapsed() -
                                                               connections_.at(socket)->LastActive)),
                                   forWhom));
-            break;
-        case ConnectionPlaces::Why::PartWay:
-            drop(socket, QStringLiteral("closed: part-way through a request, no idle connection "
-                                        "could give way, and %1")
-                             .arg(forWhom));
-            break;
-        case ConnectionPlaces::Why::FirstBytes:
-            drop(socket, QStringLiteral("closed: its first request has not come whole, no other "
-                                        "connection could give way, and %1")
-                             .arg(forWhom));
             break;
     }
 }
@@ -284,23 +287,15 @@ void RetrievalServer::makeRoom(const QString& newcomer, qint32 newcomerHolds) {
 void RetrievalServer::dropClosedFrom(const QHostAddress& peer) {
     for (const quint64 id : places_.Of(peer)) {
         QTcpSocket* socket = byId_.at(id);
-        if (look(socket) == ConnectionPlaces::Seen::Closed)
+        if (look(socket) == ConnectionLook::Seen::Closed)
             drop(socket, QStringLiteral("closed by the client"));
     }
 }
 
-ConnectionPlaces::Seen RetrievalServer::look(QTcpSocket* socket) {
+ConnectionLook::Seen RetrievalServer::look(QTcpSocket* socket) {
     if (socket->bytesAvailable() > 0)
-        return ConnectionPlaces::Seen::Bytes;
-    char byte = 0;
-    const auto descriptor = socket->socketDescriptor();
-    if (descriptor < 0)
-        return ConnectionPlaces::Seen::Nothing;
-    const ssize_t peeked = ::recv(static_cast<int>(descriptor), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (peeked > 0)
-        return ConnectionPlaces::Seen::Bytes;
-    // Nothing to read and the stream ended: the client closed it.
-    return peeked == 0 ? ConnectionPlaces::Seen::Closed : ConnectionPlaces::Seen::Nothing;
+        return ConnectionLook::Seen::Bytes;
+    return ConnectionLook::At(static_cast<int>(socket->socketDescriptor()));
 }
 
 qint64 RetrievalServer::ReplyBytesHeld() const {
@@ -320,8 +315,19 @@ void RetrievalServer::accept() {
         if (descriptor < 0) {
             if (errno == EMFILE || errno == ENFILE) {
                 // No file for it: the listener rests a moment rather than spin on the queue.
+                log_.Client(QStringLiteral("server"), QStringLiteral("server"),
+                            QStringLiteral("no connection taken for %1 ms: %2 (%3 open, %4 "
+                                           "waiting for their first bytes)")
+                                .arg(QString::number(kNoFilesRestMs),
+                                     errno == EMFILE
+                                         ? QStringLiteral("the server's open files are at their "
+                                                          "limit")
+                                         : QStringLiteral("the system's open files are at their "
+                                                          "limit"),
+                                     QString::number(connections_.size()),
+                                     QString::number(waiting_->Count())));
                 listening_->setEnabled(false);
-                QTimer::singleShot(100, this, [this] { listening_->setEnabled(true); });
+                QTimer::singleShot(kNoFilesRestMs, this, [this] { listening_->setEnabled(true); });
             }
             return;
         }
@@ -352,11 +358,11 @@ void RetrievalServer::admit(int descriptor, const QHostAddress& peer, quint16 po
     if (static_cast<qint32>(connections_.size()) >= limits_.MaxConnections)
         dropClosedFrom(peer);
     const qint32 fromPeer = places_.From(peer);
-    // A new address finds room, and so does a workstation's second connection (one is
-    // for its session, the other for its operations): another address gives one way.
+    // A new address may find room, and so may a workstation's second connection (one is
+    // for its session, the other for its operations): another connection gives one way.
     if (static_cast<qint32>(connections_.size()) >= limits_.MaxConnections &&
         fromPeer < std::min(kWorkstationShare, limits_.MaxPerAddress))
-        makeRoom(name, fromPeer);
+        makeRoom(name, peer);
     if (static_cast<qint32>(connections_.size()) >= limits_.MaxConnections)
         refusal = QStringLiteral("refused: %1 connections are open, the most taken")
                       .arg(connections_.size());
@@ -374,17 +380,12 @@ void RetrievalServer::admit(int descriptor, const QHostAddress& peer, quint16 po
         delete socket;
         return;
     }
-    // A TLS connection begins its handshake at once, before it has a request: the server's
-    // limits and time-outs hold for a client that never ends it.
-    if (auto* tls = qobject_cast<QSslSocket*>(socket)) {
-        tls->setSslConfiguration(tls_);
-        tls->startServerEncryption();
-    }
     socket->setReadBufferSize(kReadBuffer);
     auto connection = std::make_unique<Connection>();
     connection->Id = ++lastId_;
     connection->Peer = peer;
     connection->Name = name;
+    connection->Admitted = clock_.elapsed();
     connection->Idle = new QTimer(socket);
     connection->Frame = new QTimer(socket);
     connection->Drain = new QTimer(socket);
@@ -407,7 +408,7 @@ void RetrievalServer::admit(int descriptor, const QHostAddress& peer, quint16 po
         // A client whose next piece waits in line for the reply memory has taken all it
         // was given: the wait is the others', not its own.
         const auto found = connections_.find(socket);
-        if (found != connections_.end() && found->second->Waiting && unsent(socket) == 0) {
+        if (found != connections_.end() && found->second->AwaitsMemory && unsent(socket) == 0) {
             found->second->Drain->start(limits_.DrainTimeoutMs);
             return;
         }
@@ -417,7 +418,7 @@ void RetrievalServer::admit(int descriptor, const QHostAddress& peer, quint16 po
     // A connection that sends nothing holds a place that a working client could use.
     touch(*connection);
     byId_.emplace(connection->Id, socket);
-    places_.Add(connection->Id, peer);
+    places_.Add(connection->Id, peer, connection->Admitted);
     connections_.emplace(socket, std::move(connection));
     log(peer, name, QStringLiteral("connected (%1 open)").arg(connections_.size()));
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
@@ -436,23 +437,36 @@ void RetrievalServer::admit(int descriptor, const QHostAddress& peer, quint16 po
         connect(tls, &QSslSocket::encryptedBytesWritten, this, [this, socket] { written(socket); });
         connect(tls, &QSslSocket::sslErrors, this, [this, socket](const QList<QSslError>& e) {
             const auto found = connections_.find(socket);
-            if (found != connections_.end() && !e.isEmpty())
-                log(found->second->Peer, found->second->Name,
-                    QStringLiteral("TLS refused: %1").arg(e.first().errorString()));
+            if (found == connections_.end() || e.isEmpty())
+                return;
+            QStringList causes;
+            for (const QSslError& error : e)
+                causes << error.errorString();
+            log(found->second->Peer, found->second->Name,
+                QStringLiteral("TLS refused: %1").arg(causes.join(QLatin1String("; "))));
         });
     }
     connect(socket, &QTcpSocket::errorOccurred, this,
             [this, socket](QAbstractSocket::SocketError error) {
                 if (error == QAbstractSocket::RemoteHostClosedError)
                     return;
+                // Whatever stops a handshake (the client's refusal, or a key the library would
+                // not take as it began) is logged with its cause.
                 const auto* tls = qobject_cast<const QSslSocket*>(socket);
-                if (error == QAbstractSocket::SslHandshakeFailedError && tls != nullptr &&
-                    !tls->isEncrypted()) {
+                if (tls != nullptr && !tls->isEncrypted()) {
                     drop(socket, handshakeFault(socket->errorString()));
                     return;
                 }
                 drop(socket, QStringLiteral("closed: %1").arg(socket->errorString()));
             });
+    // A TLS connection begins its handshake at once, before it has a request: the server's
+    // limits and time-outs hold for a client that never ends it. Begun only now that every
+    // handler is connected: a handshake that fails as it starts (a key the library will not take)
+    // is heard, logged with its cause and closed, never left to the client's time-out.
+    if (auto* tls = qobject_cast<QSslSocket*>(socket)) {
+        tls->setSslConfiguration(tls_);
+        tls->startServerEncryption();
+    }
 }
 
 void RetrievalServer::drop(QTcpSocket* socket, const QString& reason) {
@@ -479,49 +493,49 @@ void RetrievalServer::drop(QTcpSocket* socket, const QString& reason) {
     socket->abort();
     socket->deleteLater();
     // Its unsent reply no longer counts.
-    resumeWaiting();
+    serveMemoryQueue();
 }
 
 bool RetrievalServer::overBudget() const {
     return ReplyBytesHeld() >= limits_.ReplyMemory;
 }
 
-void RetrievalServer::wait(Connection& connection) {
-    if (connection.Waiting)
+void RetrievalServer::queueForMemory(Connection& connection) {
+    if (connection.AwaitsMemory)
         return;
-    connection.Waiting = true;
-    turn_.push_back(connection.Id);
+    connection.AwaitsMemory = true;
+    memoryQueue_.push_back(connection.Id);
 }
 
-void RetrievalServer::resumeWaiting() {
+void RetrievalServer::serveMemoryQueue() {
     // Served from the loop below already: it goes on with the next in turn.
-    if (resuming_)
+    if (servingMemoryQueue_)
         return;
-    resuming_ = true;
+    servingMemoryQueue_ = true;
     // One connection at a time, in the order they began to wait, while there is room: a file
     // under way waits its turn like a new request, so that every client is served in turn.
-    while (!turn_.empty() && !overBudget()) {
-        const quint64 id = turn_.front();
-        turn_.pop_front();
+    while (!memoryQueue_.empty() && !overBudget()) {
+        const quint64 id = memoryQueue_.front();
+        memoryQueue_.pop_front();
         const auto found = byId_.find(id);
         if (found == byId_.end())
             continue;
         QTcpSocket* socket = found->second;
         Connection& connection = *connections_.at(socket);
-        connection.Waiting = false;
+        connection.AwaitsMemory = false;
         if (connection.Stream)
             (void)sendPieces(socket, connection);
         else
             pump(socket);
     }
-    resuming_ = false;
+    servingMemoryQueue_ = false;
 }
 
 bool RetrievalServer::sendPieces(QTcpSocket* socket, Connection& connection) {
     while (connection.StreamLeft > 0 && unsent(socket) < kPiece) {
         // The reply memory is spent: the next piece waits its turn with the new requests.
         if (overBudget()) {
-            wait(connection);
+            queueForMemory(connection);
             return false;
         }
         const QByteArray piece = connection.Stream->read(std::min(kPiece, connection.StreamLeft));
@@ -555,12 +569,15 @@ void RetrievalServer::written(QTcpSocket* socket) {
     if (unsent(socket) > 0 || connection.Stream) {
         // The client took something: it has the whole drain time again.
         connection.Drain->start(limits_.DrainTimeoutMs);
-        resumeWaiting();
+        serveMemoryQueue();
         return;
     }
     connection.Writing = false;
     connection.Drain->stop();
-    resumeWaiting();
+    // Its reply is out: between requests it is idle, unless its next one has begun to come.
+    if (socket->bytesAvailable() == 0)
+        places_.Done(connection.Id, clock_.elapsed());
+    serveMemoryQueue();
     // The next request waits its turn behind the other connections' events.
     QTimer::singleShot(0, this, [this, socket] { pump(socket); });
 }
@@ -613,11 +630,12 @@ void RetrievalServer::pump(QTcpSocket* socket) {
         rearm(socket);
         return;
     }
-    // A whole request has come: the connection is a working client's.
-    places_.Asked(connection.Id);
+    // A whole request has come: the connection is a working client's, its address a terminal's.
+    places_.Asked(connection.Id, clock_.elapsed());
     // The reply memory is spent, or others wait for it: the request waits its turn.
-    if (connection.Waiting || overBudget() || (!turn_.empty() && !resuming_)) {
-        wait(connection);
+    if (connection.AwaitsMemory || overBudget() ||
+        (!memoryQueue_.empty() && !servingMemoryQueue_)) {
+        queueForMemory(connection);
         return;
     }
     connection.Frame->stop();
@@ -653,7 +671,7 @@ bool RetrievalServer::refuseAtHeader(QTcpSocket* socket, Connection& connection,
         return false;
     ++connection.Requests;
     connection.Writing = true;
-    places_.Asked(connection.Id);
+    places_.Asked(connection.Id, clock_.elapsed());
     // The rest of the frame, however long, is passed over as it comes, within the frame's time.
     (void)socket->skip(kCommandHead);
     connection.Skip = kHeaderSize + bodyLength - kCommandHead;

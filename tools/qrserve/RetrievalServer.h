@@ -31,8 +31,9 @@ struct ServerLimits {
     qint32 MaxConnections = 64;
     // Well below the total: a few machines cannot fill the server. When the total is reached, a
     // client from an address with fewer than two connections open (a workstation's session and
-    // its operations) takes the place of another's (ConnectionPlaces::GiveWay): the oldest that
-    // has sent nothing, else one of an address that holds more than a workstation needs.
+    // its operations) may take the place of another's, by ConnectionPlaces' one rule: a
+    // terminal's first two never give way; of the others the oldest first request not yet whole
+    // (a stranger waits its grace for it), else the one idle the longest.
     qint32 MaxPerAddress = 6;
     // Connections that have sent nothing yet wait outside the places, at most this many at once
     // (0: as many as the open files allow beside the places); when as many wait, the oldest of
@@ -125,8 +126,9 @@ private:
     void drop(QTcpSocket* socket, const QString& reason);
     bool overBudget() const;
     // Puts the connection in line for the reply memory.
-    void wait(Connection& connection);
-    void resumeWaiting();
+    void queueForMemory(Connection& connection);
+    // Serves the connections in line for the reply memory, in turn, while there is room.
+    void serveMemoryQueue();
     // Lets the socket read again up to one whole request.
     static void rearm(QTcpSocket* socket);
     // Answers the request whose header is in hand with its refusal when it is not served or
@@ -142,16 +144,16 @@ private:
     void send(QTcpSocket* socket, Connection& connection, const QByteArray& reply);
     bool sendPieces(QTcpSocket* socket, Connection& connection);
     qint32 firstRequestTimeout() const;
-    // Closes a connection for a client whose address holds `newcomerHolds` connections (fewer
-    // than a workstation needs), the one ConnectionPlaces::GiveWay chooses.
-    void makeRoom(const QString& newcomer, qint32 newcomerHolds);
+    // Closes a connection for a client of `peer`, whose address holds fewer than a workstation
+    // needs, the one ConnectionPlaces::GiveWay chooses.
+    void makeRoom(const QString& newcomer, const QHostAddress& peer);
     // Closes the connections of `peer` whose client closed them and the event loop has not seen
     // closed yet: a terminal that closed its last operation's connection and opens the next one
     // holds no more than before. A look at each of them, never at another address's.
     void dropClosedFrom(const QHostAddress& peer);
     // What the kernel holds of a connection the event loop has seen nothing of: bytes sent a
     // moment ago (which a full server's burst of new connections may come before), or its end.
-    static ConnectionPlaces::Seen look(QTcpSocket* socket);
+    static ConnectionLook::Seen look(QTcpSocket* socket);
     // Hands the file request to the file threads; its reply comes back through `deliverFile`.
     void readFile(QTcpSocket* socket, Connection& connection, qint32 command,
                   const QByteArray& request);
@@ -186,9 +188,9 @@ private:
     std::unordered_map<quint64, QTcpSocket*> byId_;
     ConnectionPlaces places_;
     quint64 lastId_ = 0;
-    // The connections waiting for the reply memory, by id, the first to wait first.
-    std::deque<quint64> turn_;
-    bool resuming_ = false;
+    // The connections in line for the reply memory, by id, the first in line first.
+    std::deque<quint64> memoryQueue_;
+    bool servingMemoryQueue_ = false;
     std::unique_ptr<SearchPool> pool_;
     std::unique_ptr<QThreadPool> files_;
     std::unique_ptr<QThreadPool> quickFiles_;

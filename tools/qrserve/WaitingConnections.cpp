@@ -13,36 +13,43 @@
 
 namespace {
 
-// The connections handed on or closed in one turn of the event loop, at most.
-constexpr int kReadyBurst = 64;
-// The connections that spoke handed on in one turn of the event loop, at most: each needs a few
-// turns to read its request whole, and a full server makes room for a newcomer by putting out the
-// oldest connection part-way through its first request. Were more handed on a turn than the
-// places hold over those few turns, a request already sent whole would be put out before it is
-// read, and its client's end never seen.
+// The kernel's news of waiting connections read at a time, and at most in one turn of the event
+// loop: each costs a look and no socket, so that a terminal's hello is found within a turn
+// however many strangers spoke before it.
+constexpr int kReadyBatch = 64;
+constexpr int kReadyTurn = 4096;
+// The strangers' connections that spoke handed on in one turn of the event loop, at most: each
+// costs the server a socket (over TLS a handshake's set-up), and the loop serves the places'
+// requests between turns.
 constexpr qint32 kHandOnBurst = 16;
 
 }  // namespace
 
 WaitingConnections::WaitingConnections(qint32 most, qint32 timeoutMs, Spoke spoke, Closed closed,
-                                       QObject* parent)
+                                       Terminal terminal, QObject* parent)
     : QObject(parent),
       most_(std::max(most, 1)),
       timeoutMs_(timeoutMs),
       spoke_(std::move(spoke)),
-      closed_(std::move(closed)) {
+      closed_(std::move(closed)),
+      terminal_(std::move(terminal)) {
     clock_.start();
     timer_ = new QTimer(this);
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, [this] { expire(); });
-    turn_ = new QTimer(this);
-    turn_->setSingleShot(true);
-    connect(turn_, &QTimer::timeout, this, [this] { handedOn_ = 0; });
+    turnEnd_ = new QTimer(this);
+    turnEnd_->setSingleShot(true);
+    connect(turnEnd_, &QTimer::timeout, this, [this] {
+        handedOn_ = 0;
+        handOnSpoken();
+    });
 }
 
 WaitingConnections::~WaitingConnections() {
-    for (const Entry& entry : line_)
-        ::close(entry.Descriptor);
+    for (const Line* line : {&line_, &spoken_}) {
+        for (const Entry& entry : *line)
+            ::close(entry.Descriptor);
+    }
     delete notifier_;
     if (epoll_ >= 0)
         ::close(epoll_);
@@ -59,50 +66,58 @@ bool WaitingConnections::Open(QString& error) {
     return true;
 }
 
-WaitingConnections::Seen WaitingConnections::look(int descriptor) {
-    char byte = 0;
-    const ssize_t peeked = ::recv(descriptor, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (peeked > 0)
-        return Seen::Bytes;
-    // The stream ended, or failed: nothing will come of it.
-    return peeked == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) ? Seen::Closed : Seen::Nothing;
-}
-
 void WaitingConnections::Add(int descriptor, const QHostAddress& peer, quint16 port) {
-    // A client that sent its request with its connect (as a workstation does) waits for nothing.
-    switch (look(descriptor)) {
-        case Seen::Bytes:
-            // Past the turn's share it waits in line, handed on in a later turn.
-            if (!mayHandOn())
-                break;
-            spoke_(descriptor, peer, port);
-            return;
-        case Seen::Closed:
-            ::close(descriptor);
-            closed_(peer, port, Why::Client);
-            return;
-        case Seen::Nothing:
-            break;
+    const Seen seen = ConnectionLook::At(descriptor);
+    if (seen == Seen::Closed) {
+        ::close(descriptor);
+        closed_(peer, port, Why::Client);
+        return;
     }
-    // Full: the oldest leaves, whatever it has done; a look tells which way.
-    if (static_cast<qint32>(line_.size()) >= most_) {
-        const auto oldest = line_.begin();
-        leave(oldest, look(oldest->Descriptor), Why::Full);
+    if (Count() >= most_)
+        makeRoom();
+    ++perPeer_[peer];
+    // A client that sent its request with its connect (as a workstation does) waits for no
+    // silence; a stranger's waits its turn when the turn's burst is spent.
+    if (seen == Seen::Bytes) {
+        spoke(Entry{descriptor, peer, port, clock_.elapsed()});
+        return;
     }
     epoll_event event{};
     event.events = EPOLLIN | EPOLLRDHUP;
     event.data.fd = descriptor;
     if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, descriptor, &event) != 0) {
         // Not watched, it could wait for ever: it goes as a full line's oldest would.
+        forget(Entry{descriptor, peer, port, 0});
         ::close(descriptor);
         closed_(peer, port, Why::Full);
         return;
     }
     line_.push_back(Entry{descriptor, peer, port, clock_.elapsed()});
     byDescriptor_.emplace(descriptor, std::prev(line_.end()));
-    ++perPeer_[peer];
     if (!timer_->isActive())
         armTimer();
+}
+
+void WaitingConnections::makeRoom() {
+    // The oldest silent one leaves, whatever it has done (a look tells which way); none being
+    // silent, the one that spoke first goes on past the burst.
+    if (!line_.empty()) {
+        const auto oldest = line_.begin();
+        leave(oldest, ConnectionLook::At(oldest->Descriptor), Why::Full);
+        return;
+    }
+    if (spoken_.empty())
+        return;
+    const Entry first = spoken_.front();
+    spoken_.pop_front();
+    forget(first);
+    spoke_(first.Descriptor, first.Peer, first.Port);
+}
+
+void WaitingConnections::forget(const Entry& entry) {
+    const auto peer = perPeer_.find(entry.Peer);
+    if (peer != perPeer_.end() && --peer.value() <= 0)
+        perPeer_.erase(peer);
 }
 
 void WaitingConnections::leave(Line::iterator at, Seen seen, Why why) {
@@ -110,50 +125,78 @@ void WaitingConnections::leave(Line::iterator at, Seen seen, Why why) {
     (void)::epoll_ctl(epoll_, EPOLL_CTL_DEL, entry.Descriptor, nullptr);
     byDescriptor_.erase(entry.Descriptor);
     line_.erase(at);
-    const auto peer = perPeer_.find(entry.Peer);
-    if (peer != perPeer_.end() && --peer.value() <= 0)
-        perPeer_.erase(peer);
     switch (seen) {
         case Seen::Bytes:
-            spoke_(entry.Descriptor, entry.Peer, entry.Port);
+            // One that leaves a full line goes on at once: it holds a place in no line.
+            if (why == Why::Full) {
+                forget(entry);
+                spoke_(entry.Descriptor, entry.Peer, entry.Port);
+                return;
+            }
+            // Still counted for its address while it waits its turn.
+            spoke(entry);
             return;
         case Seen::Closed:
+            forget(entry);
             ::close(entry.Descriptor);
             closed_(entry.Peer, entry.Port, Why::Client);
             return;
         case Seen::Nothing:
+            forget(entry);
             ::close(entry.Descriptor);
             closed_(entry.Peer, entry.Port, why);
             return;
     }
 }
 
+void WaitingConnections::spoke(const Entry& entry) {
+    // A terminal's goes on now; a stranger's within the turn's burst, after those before it.
+    if ((terminal_ && terminal_(entry.Peer)) || (spoken_.empty() && mayHandOn())) {
+        forget(entry);
+        spoke_(entry.Descriptor, entry.Peer, entry.Port);
+        return;
+    }
+    spoken_.push_back(entry);
+    if (!turnEnd_->isActive())
+        turnEnd_->start(0);
+}
+
 bool WaitingConnections::mayHandOn() {
     if (handedOn_ >= kHandOnBurst)
         return false;
     ++handedOn_;
-    if (!turn_->isActive())
-        turn_->start(0);
+    if (!turnEnd_->isActive())
+        turnEnd_->start(0);
     return true;
 }
 
+void WaitingConnections::handOnSpoken() {
+    while (!spoken_.empty() && mayHandOn()) {
+        const Entry first = spoken_.front();
+        spoken_.pop_front();
+        forget(first);
+        spoke_(first.Descriptor, first.Peer, first.Port);
+    }
+}
+
 void WaitingConnections::ready() {
-    // The turn's share is spent: the kernel tells them again in the next turn.
-    const int most = std::min<int>(kReadyBurst, kHandOnBurst - handedOn_);
-    if (most <= 0)
-        return;
-    std::array<epoll_event, kReadyBurst> events{};
-    const int count = ::epoll_wait(epoll_, events.data(), most, 0);
-    for (int e = 0; e < count; ++e) {
-        const auto found = byDescriptor_.find(events[static_cast<size_t>(e)].data.fd);
-        if (found == byDescriptor_.end())
-            continue;
-        // Bytes and then the end: its request is read before the end is seen.
-        const Seen seen = look(found->second->Descriptor);
-        if (seen == Seen::Bytes)
-            (void)mayHandOn();
-        if (seen != Seen::Nothing)
-            leave(found->second, seen, Why::Client);
+    // Every connection the kernel tells of leaves the watched line at once, handed on or waiting
+    // its turn unwatched: the kernel never tells of it again, and a terminal's found among
+    // thousands costs their looks, never their sockets.
+    std::array<epoll_event, kReadyBatch> events{};
+    for (int read = 0; read < kReadyTurn; read += kReadyBatch) {
+        const int count = ::epoll_wait(epoll_, events.data(), kReadyBatch, 0);
+        for (int e = 0; e < count; ++e) {
+            const auto found = byDescriptor_.find(events[static_cast<size_t>(e)].data.fd);
+            if (found == byDescriptor_.end())
+                continue;
+            // Bytes and then the end: its request is read before the end is seen.
+            const Seen seen = ConnectionLook::At(found->second->Descriptor);
+            if (seen != Seen::Nothing)
+                leave(found->second, seen, Why::Client);
+        }
+        if (count < kReadyBatch)
+            break;
     }
 }
 
@@ -161,7 +204,7 @@ void WaitingConnections::expire() {
     const qint64 now = clock_.elapsed();
     while (!line_.empty() && now - line_.front().Since >= timeoutMs_) {
         const auto oldest = line_.begin();
-        leave(oldest, look(oldest->Descriptor), Why::TimedOut);
+        leave(oldest, ConnectionLook::At(oldest->Descriptor), Why::TimedOut);
     }
     armTimer();
 }

@@ -9,6 +9,8 @@
 #include <list>
 #include <unordered_map>
 
+#include "tools/qrserve/ConnectionLook.h"
+
 class QSocketNotifier;
 class QTimer;
 
@@ -20,6 +22,11 @@ class QTimer;
 // hello) and only then asks for a place. Each step costs what one connection's does: the kernel
 // tells which have spoken or closed, and only the oldest is looked at when the line is full or
 // its time is up.
+//
+// At most a burst of connections that spoke is handed on a turn of the event loop, each costing
+// the server a socket (and, over TLS, a handshake's set-up); the others wait their turn, in the
+// order they spoke. A terminal's connection (`Terminal`) never waits behind them: it is handed on
+// as soon as it speaks, so that no stranger's flood delays its request or its handshake.
 class WaitingConnections final : public QObject {
     Q_OBJECT
 
@@ -33,21 +40,25 @@ public:
         Full       // it was the oldest when as many waited as may
     };
     using Closed = std::function<void(const QHostAddress& peer, quint16 port, Why why)>;
+    // Whether the address is a terminal's, whose connections go before the others'.
+    using Terminal = std::function<bool(const QHostAddress& peer)>;
 
-    // At most `most` wait at a time, each for at most `timeoutMs`.
+    // At most `most` wait at a time, those that spoke and wait their turn among them, each
+    // silent one for at most `timeoutMs`.
     WaitingConnections(qint32 most, qint32 timeoutMs, Spoke spoke, Closed closed,
-                       QObject* parent = nullptr);
+                       Terminal terminal = {}, QObject* parent = nullptr);
     ~WaitingConnections() override;
     WaitingConnections(const WaitingConnections&) = delete;
     WaitingConnections& operator=(const WaitingConnections&) = delete;
 
     // False when the kernel gave no means to watch them (the reason in `error`).
     [[nodiscard]] bool Open(QString& error);
-    // Takes a connection just accepted, or hands it on at once when its first bytes are there;
-    // when as many wait as may, the oldest of them leaves first: handed on if it has spoken
-    // meanwhile, else closed.
+    // Takes a connection just accepted, or hands it on at once when its first bytes are there
+    // (a stranger's within the turn's burst); when as many wait as may, the oldest silent one
+    // leaves first (handed on if it has spoken meanwhile, else closed), or, none being silent,
+    // the one that spoke first is handed on.
     void Add(int descriptor, const QHostAddress& peer, quint16 port);
-    qint32 Count() const { return static_cast<qint32>(line_.size()); }
+    qint32 Count() const { return static_cast<qint32>(line_.size() + spoken_.size()); }
     qint32 From(const QHostAddress& peer) const { return perPeer_.value(peer); }
 
 private:
@@ -58,13 +69,21 @@ private:
         qint64 Since = 0;
     };
     using Line = std::list<Entry>;
-    // What the kernel holds of a waiting connection.
-    enum class Seen { Nothing, Bytes, Closed };
-    static Seen look(int descriptor);
-    // The connection leaves the line: handed on when it has spoken, else closed for `why`.
+    using Seen = ConnectionLook::Seen;
+    // The silent connection leaves the line: on its way when it has spoken (at once when it leaves
+    // a full line), else closed for `why`.
     void leave(Line::iterator at, Seen seen, Why why);
-    // Counts a hand-on against the turn's share; false when it is spent.
+    // One leaves a full line for a newcomer.
+    void makeRoom();
+    // The connection no longer counts for its address.
+    void forget(const Entry& entry);
+    // The connection that spoke goes on now (a terminal's, or within the turn's burst), or waits
+    // its turn among those that spoke.
+    void spoke(const Entry& entry);
+    // Counts a hand-on against the turn's burst; false when it is spent.
     bool mayHandOn();
+    // Hands on those that spoke, in their order, as far as the turn's burst goes.
+    void handOnSpoken();
     void ready();
     void expire();
     void armTimer();
@@ -73,14 +92,18 @@ private:
     qint32 timeoutMs_;
     Spoke spoke_;
     Closed closed_;
+    Terminal terminal_;
     int epoll_ = -1;
     QSocketNotifier* notifier_ = nullptr;
     QTimer* timer_ = nullptr;
     // Ends the turn whose hand-ons are counted.
-    QTimer* turn_ = nullptr;
+    QTimer* turnEnd_ = nullptr;
     qint32 handedOn_ = 0;
     QElapsedTimer clock_;
+    // The silent ones, watched by the kernel, the first to come first.
     Line line_;
+    // Those that spoke and wait their turn, unwatched, the first to speak first.
+    Line spoken_;
     std::unordered_map<int, Line::iterator> byDescriptor_;
     QHash<QHostAddress, qint32> perPeer_;
 };

@@ -21,6 +21,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -28,6 +29,8 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
@@ -39,6 +42,7 @@
 #include "platform/rtx/IniStore.h"
 #include "platform/rtx/UtilityCredentials.h"
 #include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilityFiles.h"
 #include "platform/rtx/UtilitySettings.h"
 #include "platform/session/Database.h"
 #include "platform/session/IndexDef.h"
@@ -59,14 +63,61 @@ int refuse(const QString& text) {
 // Why the file at `path` cannot be read, in words; "" when it can. A file that is not there is
 // told as such, not as one that holds nothing.
 QString fileFault(const QString& path) {
-    const QFileInfo file(path);
-    if (!file.exists())
-        return QStringLiteral("does not exist");
-    if (!file.isFile())
-        return QStringLiteral("is not a file");
-    if (!file.isReadable())
-        return QStringLiteral("cannot be read");
+    switch (KxRtxOle::Utility::FileReadFault(path)) {
+        case KxRtxOle::Utility::ReadFault::None:
+            break;
+        case KxRtxOle::Utility::ReadFault::Missing:
+            return QStringLiteral("does not exist");
+        case KxRtxOle::Utility::ReadFault::Folder:
+            return QStringLiteral("is not a file but a folder");
+        case KxRtxOle::Utility::ReadFault::NotAFile:
+            return QStringLiteral("is not a file");
+        case KxRtxOle::Utility::ReadFault::Unreadable:
+            return QStringLiteral("cannot be read");
+    }
     return {};
+}
+
+// Why a TLS server with `tls` fails a handshake, in the TLS library's words; "" when it does not.
+// One handshake with itself over the loopback, which tries the certificate and the key together
+// as a workstation's would.
+QString handshakeFault(const QSslConfiguration& tls) {
+    QSslConfiguration server = tls;
+    // The check shows no certificate of its own.
+    server.setPeerVerifyMode(QSslSocket::VerifyNone);
+    QSslServer listener;
+    listener.setSslConfiguration(server);
+    if (!listener.listen(QHostAddress::LocalHost, 0))
+        return QStringLiteral("no port for the check: %1").arg(listener.errorString());
+    QString fault;
+    QEventLoop loop;
+    QObject::connect(&listener, &QSslServer::errorOccurred, &loop,
+                     [&](QSslSocket* socket, QAbstractSocket::SocketError) {
+                         if (fault.isEmpty())
+                             fault = socket->errorString();
+                         loop.quit();
+                     });
+    QSslSocket client;
+    QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
+    trusting.setPeerVerifyMode(QSslSocket::VerifyNone);
+    client.setSslConfiguration(trusting);
+    QObject::connect(&client, &QSslSocket::encrypted, &loop, &QEventLoop::quit);
+    QObject::connect(&client, &QSslSocket::errorOccurred, &loop, [&] {
+        // The server's own cause, when it tells one, says more than the client's.
+        QTimer::singleShot(200, &loop, &QEventLoop::quit);
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+    guard.start(10000);
+    client.connectToHostEncrypted(QStringLiteral("127.0.0.1"), listener.serverPort());
+    loop.exec();
+    if (!fault.isEmpty())
+        return fault;
+    if (client.isEncrypted())
+        return {};
+    return client.errorString().isEmpty() ? QStringLiteral("the handshake did not end")
+                                          : client.errorString();
 }
 
 // The TLS side of the server from section "QRSERVE" of the INI file: "Certificate" (PEM, with
@@ -130,6 +181,16 @@ bool tlsFromIni(const QString& iniFile, QSslConfiguration& tls, QString& keyPath
     tls.setLocalCertificateChain(chain);
     tls.setPrivateKey(key);
     tls.setProtocol(QSsl::TlsV1_2OrLater);
+    // A key that is not the certificate's (a site that renewed only its certificate) would let
+    // the server listen and fail every workstation's handshake: it does not start on it.
+    if (const QString fault = handshakeFault(tls); !fault.isEmpty()) {
+        error = QStringLiteral(
+                    "the private key \"%1\" (PrivateKey of section QRSERVE) and the certificate "
+                    "\"%2\" (Certificate of section QRSERVE) make no TLS server: %3. Is the key "
+                    "the certificate's own?")
+                    .arg(privateKey, certificate, fault);
+        return true;
+    }
     if (clients.isEmpty()) {
         tls.setPeerVerifyMode(QSslSocket::VerifyNone);
         return false;

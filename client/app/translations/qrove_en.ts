@@ -2473,6 +2473,10 @@
         <translation>is a folder, not a file</translation>
     </message>
     <message>
+        <source>non è un file</source>
+        <translation>it is not a file</translation>
+    </message>
+    <message>
         <source>non può essere letto (permesso negato)</source>
         <translation>cannot be read (permission denied)</translation>
     </message>
