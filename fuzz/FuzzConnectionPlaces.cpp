@@ -31,8 +31,14 @@ struct Held {
     bool Closed = false;
 };
 
-QHostAddress address(int peer) {
-    return QHostAddress(QStringLiteral("127.9.0.%1").arg(peer + 1));
+const QHostAddress& address(int peer) {
+    static const std::vector<QHostAddress> addresses = [] {
+        std::vector<QHostAddress> made;
+        for (int a = 0; a < kAddresses; ++a)
+            made.emplace_back(QStringLiteral("127.9.0.%1").arg(a + 1));
+        return made;
+    }();
+    return addresses[static_cast<size_t>(peer)];
 }
 
 class Model {

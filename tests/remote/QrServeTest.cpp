@@ -1639,6 +1639,61 @@ TEST(QrServeStopTest, ATerminatedServerLeavesNoTemporaryFolder) {
                .toStdString();
 }
 
+// A server whose open files run out before its places do takes no connection for a moment and
+// says so in its log, and serves again once files are free.
+TEST(QrServeCapsTest, AServerOutOfFilesSaysSo) {
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error)) << error.toStdString();
+    QTemporaryDir logs;
+    const QString logPath = logs.filePath(QStringLiteral("qrserve.log"));
+    QProcess server;
+    server.start(QStringLiteral("prlimit"),
+                 {"--nofile=160:160", QStringLiteral(QR_QRSERVE_PATH), "--ini", site.ServerIni(),
+                  "--key-file", site.Path("qr.key"), "--files", site.Files(), "--log", logPath,
+                  "--max-connections", "1000", "--max-per-address", "1000", "0"});
+    ASSERT_TRUE(server.waitForReadyRead(30000)) << server.readAllStandardError().toStdString();
+    const QByteArray said = server.readAllStandardOutput();
+    ASSERT_TRUE(said.startsWith("qrserve: listening on 127.0.0.1:")) << said.toStdString();
+    const quint16 port = static_cast<quint16>(
+        said.mid(said.lastIndexOf(':') + 1).trimmed().split(' ').first().toUInt());
+    const auto logged = [&] {
+        QFile log(logPath);
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    };
+    {
+        // More connections than the files left, each with its request: the server runs out.
+        std::vector<std::unique_ptr<RawClient>> clients;
+        for (int i = 0; i < 200; ++i) {
+            clients.push_back(std::make_unique<RawClient>(port, "127.0.21.1"));
+            (void)clients.back()->Send(keyLoadFrame(1));
+        }
+        QDeadlineTimer deadline(30000);
+        while (!logged().contains(QLatin1String("no connection taken for 100 ms")) &&
+               !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const QString log = logged();
+    EXPECT_TRUE(log.contains(QLatin1String(
+        "qrserve: server: no connection taken for 100 ms: the server's open files are at their "
+        "limit")))
+        << log.right(3000).toStdString();
+    // Its files free again, it serves.
+    qint32 status = -1;
+    QByteArray reply;
+    bool served = false;
+    for (int attempt = 0; attempt < 50 && !served; ++attempt) {
+        RawClient later(port, "127.0.21.2");
+        served = later.Send(keyLoadFrame(2)) == keyLoadFrame(2).size() &&
+                 later.Reply(status, reply) && status == 0;
+        if (!served)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(served) << logged().right(3000).toStdString();
+    server.terminate();
+    EXPECT_TRUE(server.waitForFinished(10000));
+}
+
 TEST(QrServeCapsTest, ConnectionsAreCappedInAllAndPerAddress) {
     // A server of its own: no connection of another test may still count.
     DemoSite site;
@@ -3675,15 +3730,8 @@ public:
     bool Reply(qint32& status, QByteArray& payload, int ms = 10000) {
         const QDeadlineTimer deadline(ms);
         while (!deadline.hasExpired() && connected_) {
-            if (buffer_.size() >= 12) {
-                const qint32 length = qFromLittleEndian<qint32>(buffer_.constData() + 4);
-                if (buffer_.size() >= 8 + length) {
-                    status = qFromLittleEndian<qint32>(buffer_.constData() + 8);
-                    payload = buffer_.mid(12, length - 4);
-                    buffer_.remove(0, 8 + length);
-                    return true;
-                }
-            }
+            if (TakeReply(buffer_, status, payload))
+                return true;
             if (socket_.bytesAvailable() == 0 &&
                 !socket_.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
                 return false;

@@ -12,6 +12,20 @@
 #include <algorithm>
 #include <cerrno>
 
+// Takes the first whole reply frame off the front of `buffer`, its status and packet; false
+// while none is whole there.
+inline bool TakeReply(QByteArray& buffer, qint32& status, QByteArray& payload) {
+    if (buffer.size() < 12)
+        return false;
+    const qint32 length = qFromLittleEndian<qint32>(buffer.constData() + 4);
+    if (buffer.size() < 8 + length)
+        return false;
+    status = qFromLittleEndian<qint32>(buffer.constData() + 8);
+    payload = buffer.mid(12, length - 4);
+    buffer.remove(0, 8 + length);
+    return true;
+}
+
 // A plain loopback client, blocking with time-outs, so that a test or a bench needs no event
 // loop; from an address of its own (any of 127.0.0.0/8), so that the server takes it for another
 // terminal.
@@ -64,15 +78,8 @@ public:
     bool Reply(qint32& status, QByteArray& payload, int ms = 10000) {
         const QDeadlineTimer deadline(ms);
         while (!deadline.hasExpired()) {
-            if (buffer_.size() >= 12) {
-                const qint32 length = qFromLittleEndian<qint32>(buffer_.constData() + 4);
-                if (buffer_.size() >= 8 + length) {
-                    status = qFromLittleEndian<qint32>(buffer_.constData() + 8);
-                    payload = buffer_.mid(12, length - 4);
-                    buffer_.remove(0, 8 + length);
-                    return true;
-                }
-            }
+            if (TakeReply(buffer_, status, payload))
+                return true;
             if (receive(static_cast<int>(std::min<qint64>(deadline.remainingTime(), 100))) <= 0 &&
                 closed_)
                 return false;

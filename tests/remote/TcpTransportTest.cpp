@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -203,6 +204,9 @@ TEST(TcpTransportTest, AMissingTlsFileIsNamedAsMissing) {
     ASSERT_TRUE(dir.isValid());
     const QString data = QStringLiteral(QR_REMOTE_DATA_DIR);
     const QString missing = dir.filePath(QStringLiteral("none.crt"));
+    // A pipe would hold the workstation at its read, waiting for a writer that never comes.
+    const QString pipe = dir.filePath(QStringLiteral("pipe.crt"));
+    ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
     const struct {
         const char* name;
         QString authorities;
@@ -220,6 +224,7 @@ TEST(TcpTransportTest, AMissingTlsFileIsNamedAsMissing) {
          "CaCertificates",
          dir.path(),
          "è una cartella, non un file"},
+        {"authorities a pipe", pipe, {}, {}, "CaCertificates", pipe, "non è un file"},
         {"certificate missing", data + "/server.crt", missing, data + "/workstation.key",
          "Certificate", missing, "non esiste"},
         {"key missing", data + "/server.crt", data + "/workstation.crt", missing, "PrivateKey",

@@ -258,9 +258,7 @@ void RetrievalServer::makeRoom(const QString& newcomer, const QHostAddress& peer
     const QString forWhom =
         places_.From(peer) == 0
             ? QStringLiteral("%1 from a new address needed its place").arg(newcomer)
-            : QStringLiteral(
-                  "%1, of an address with fewer than %2 open, "
-                  "needed its place")
+            : QStringLiteral("%1, of an address with fewer than %2 open, needed its place")
                   .arg(newcomer, QString::number(kWorkstationShare));
     switch (chosen.Reason) {
         case ConnectionPlaces::Why::None:
