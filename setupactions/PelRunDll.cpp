@@ -202,6 +202,14 @@ bool PelRunDll::GetBasePath(QString& basePath) const {
     return false;
 }
 
+QString PelRunDll::ProgramIniFile() const {
+    // Without OEM the program keeps its INI file in the user's configuration folder, apart from
+    // the base folder: the file it opened is the one it names in the packet.
+    if (!IniFile.isEmpty())
+        return IniFile;
+    return KxRtxOle::Utility::AddBackslash(LocalPath) + QStringLiteral("SORBELA.INI");
+}
+
 bool PelRunDll::LocalPathRefused(const QString& source) const {
     if (LocalPath.isEmpty()) {
         Err::Raise(kErrGeneral, source,

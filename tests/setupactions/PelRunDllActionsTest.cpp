@@ -40,6 +40,44 @@ TEST_F(ActionsTest, ReleaseStampWritesTheVersionIntoTheBaseFoldersIni) {
                          "File=r.json\r\n"));
 }
 
+// The stamp goes into the INI file the program reads, which the program names in the packet
+// (INIFILE=): without OEM that file lies in the user's configuration folder, apart from the base
+// folder, which then gets none; with OEM it is the base folder's; a packet without it writes the
+// base folder's.
+TEST_F(ActionsTest, ReleaseStampWritesTheIniFileTheProgramReads) {
+    const QString config = dir.filePath(QStringLiteral("config/QRove/SORBELA.INI"));
+    ASSERT_TRUE(MakeFile(config, "[QROVE]\r\nFirstRun=1\r\n"));
+    const struct {
+        const char* name;
+        QString iniFile;  // INIFILE= of the packet, "" for none
+        QString written;
+        QString untouched;
+    } cases[] = {
+        // First: the action keeps the INIFILE= of an earlier packet.
+        {"no INIFILE", QString(), base + QStringLiteral("SORBELA.INI"), config},
+        {"without OEM", config, config, base + QStringLiteral("SORBELA.INI")},
+        {"with OEM", base + QStringLiteral("SORBELA.INI"), base + QStringLiteral("SORBELA.INI"),
+         config},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(base + QStringLiteral("SORBELA.INI"));
+        ASSERT_TRUE(TestFiles::WriteAll(config, "[QROVE]\r\nFirstRun=1\r\n"));
+        const QString iniItem =
+            c.iniFile.isEmpty() ? QString() : QStringLiteral(";INIFILE=") + c.iniFile;
+        EXPECT_EQ(
+            RunItems(QStringLiteral("ACTION=RELEASESET;RELEASE=0.1.0;LOCALPATH=") + base + iniItem),
+            0)
+            << Description().toStdString();
+        KxRtxOle::IniStore written(c.written);
+        EXPECT_EQ(written.Value(QStringLiteral("QROVE"), QStringLiteral("Version")),
+                  std::optional<QString>(QStringLiteral("0.1.0")));
+        KxRtxOle::IniStore untouched(c.untouched);
+        EXPECT_EQ(untouched.Value(QStringLiteral("QROVE"), QStringLiteral("Version")),
+                  std::nullopt);
+    }
+}
+
 TEST_F(ActionsTest, ReleaseStampTakesTheVersionFromTheInstallationSource) {
     ASSERT_TRUE(MakeFile(cd + QStringLiteral("AUTORUN.INF"),
                          "[autorun]\r\nopen=setup.exe\r\n[Options]\r\nVersion=3.4.5\r\n"));
