@@ -108,8 +108,8 @@ private:
     qint32 DemoFilesCopy(const QStringList& items, qint32& position);
     qint32 ProfilesCopy(const QStringList& items, qint32& position);
     qint32 FileDownload(const QStringList& items, qint32& position);
-    // The INI file the program reads: the one its packet names (INIFILE=), else "SORBELA.INI"
-    // of the base folder (a packet run without the program).
+    // The INI file the program reads: the one its packet names (INIFILE=), else the one of the
+    // base folder's start (Utility::ProgramIniFile).
     QString ProgramIniFile() const;
     // The largest download in bytes: the site's "DownloadLimitMB" of section "QROVE" of the
     // program's INI file, else the program's (Ports).

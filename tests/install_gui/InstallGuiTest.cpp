@@ -339,8 +339,8 @@ QString ProgramSetting(const QString& ini, const char* key) {
 // has when the account is set up at the account's first start, with the profile's run-once list
 // (its release stamp lands in the INI file the program reads); one the site adds later, given by
 // the set-up's --replace, at the next start, and the first not again. Each entry fetches a file
-// of the site's into the reader's folder: the file there is the entry's run, and once taken away
-// it stays away.
+// of the site's into the reader's folder (DATI): the file there is the entry's run, and once
+// taken away it stays away.
 TEST(InstallGuiTest, SiteRunOnceEntriesRunAtTheNextLogonOnce) {
     QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());
@@ -351,7 +351,7 @@ TEST(InstallGuiTest, SiteRunOnceEntriesRunAtTheNextLogonOnce) {
     ASSERT_TRUE(TestFiles::WriteAll(site + QStringLiteral("/welcome.txt"), "first\n"));
     ASSERT_TRUE(TestFiles::WriteAll(site + QStringLiteral("/update.txt"), "later\n"));
     const auto fetch = [&site](const char* name) {
-        return QStringLiteral("PELRUN.PelRunDll,ACTION=DOWNLOAD;SOURCE=file://%1/%2;TARGET=%2")
+        return QStringLiteral("PELRUN.PelRunDll,ACTION=DOWNLOAD;SOURCE=file://%1/%2;TARGET=DATI/%2")
             .arg(site, QLatin1String(name))
             .toUtf8();
     };
@@ -381,8 +381,8 @@ TEST(InstallGuiTest, SiteRunOnceEntriesRunAtTheNextLogonOnce) {
                   0)
             << logon << ": " << output.toStdString();
     };
-    const QString welcome = folder + QStringLiteral("/welcome.txt");
-    const QString update = folder + QStringLiteral("/update.txt");
+    const QString welcome = folder + QStringLiteral("/DATI/welcome.txt");
+    const QString update = folder + QStringLiteral("/DATI/update.txt");
 
     logOn(1);
     EXPECT_EQ(TestFiles::ReadAll(welcome), QByteArray("first\n"));
