@@ -1,7 +1,8 @@
 # What `cmake --install build --prefix P` lays out, and the Debian package made of it
 # (scripts/package):
 #   P/bin/                    the programs: QRove, QRSHELL, KxAutoList and the tools
-#   P/lib/qrove/qrscript      the script host, and P/lib/qrove/plugins/ the plug-ins
+#   P/lib/qrove/qrscript      the script host, qrove-setup-ini the reader set-up's INI helper,
+#                             and P/lib/qrove/plugins/ the plug-ins
 #   P/share/qrove/demo/       the demo: registry, pages, loans, images, catalogue, saved sets,
 #                             and the records the catalogue is built from (for a server's own)
 #   P/share/doc/qrove/        README.md and docs/
@@ -17,13 +18,14 @@ set(_qr_programs QRove QRSHELL KxAutoList mkcatalog qrserve qrsearch qr-pwhash q
     mkfiltersdb)
 set(_qr_plugins qr_marcexport qr_demoloans qr_demoformat)
 install(TARGETS ${_qr_programs} RUNTIME DESTINATION bin)
-install(TARGETS qrscript RUNTIME DESTINATION ${QR_INSTALL_HELPERDIR})
+install(TARGETS qrscript qrove-setup-ini RUNTIME DESTINATION ${QR_INSTALL_HELPERDIR})
 install(TARGETS ${_qr_plugins} LIBRARY DESTINATION ${QR_INSTALL_HELPERDIR}/plugins)
 # What the package holds that the build makes, and nothing else (no test, no benchmark):
 # scripts/package builds this target, and the package's install step builds nothing more
 # (without the setting it would build every target first).
 add_custom_target(package_contents)
-add_dependencies(package_contents ${_qr_programs} qrscript ${_qr_plugins} demo_catalog demo_filters)
+add_dependencies(package_contents ${_qr_programs} qrscript qrove-setup-ini ${_qr_plugins} demo_catalog
+    demo_filters)
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 # The demo, as the registry file expects it: its "DataFolder" ("../..") names share/qrove, where

@@ -202,6 +202,16 @@ bool PelRunDll::GetBasePath(QString& basePath) const {
     return false;
 }
 
+QString PelRunDll::ProgramIniFile() const {
+    // Without OEM the program keeps its INI file in the user's configuration folder, apart from
+    // the base folder: the file it opened is the one it names in the packet, and an action
+    // before that item (the program's items stand at the packet's end) knows it by the base
+    // folder.
+    if (!IniFile.isEmpty())
+        return IniFile;
+    return KxRtxOle::Utility::ProgramIniFile(LocalPath);
+}
+
 bool PelRunDll::LocalPathRefused(const QString& source) const {
     if (LocalPath.isEmpty()) {
         Err::Raise(kErrGeneral, source,

@@ -108,8 +108,11 @@ private:
     qint32 DemoFilesCopy(const QStringList& items, qint32& position);
     qint32 ProfilesCopy(const QStringList& items, qint32& position);
     qint32 FileDownload(const QStringList& items, qint32& position);
-    // The largest download in bytes: the site's "DownloadLimitMB" of section "QROVE" of
-    // "SORBELA.INI" in the base folder, else the program's (Ports).
+    // The INI file the program reads: the one its packet names (INIFILE=), else the one of the
+    // base folder's start (Utility::ProgramIniFile).
+    QString ProgramIniFile() const;
+    // The largest download in bytes: the site's "DownloadLimitMB" of section "QROVE" of the
+    // program's INI file, else the program's (Ports).
     qint64 DownloadLimit() const;
     qint32 FaxSetup(const QStringList& items, qint32& position);
     qint32 IEDetect(const QStringList& items, qint32& position);

@@ -89,8 +89,7 @@ qint64 PelRunDll::DownloadLimit() const {
     constexpr qint64 kMaxMegabytes = std::numeric_limits<qint32>::max();
     if (!QDir::isAbsolutePath(U::PathConvert(LocalPath)))
         return ports_.downloadLimitBytes;
-    KxRtxOle::IniStore store;
-    store.SetFileName(U::AddBackslash(LocalPath) + QStringLiteral("SORBELA.INI"));
+    KxRtxOle::IniStore store(ProgramIniFile());
     const QString text =
         U::GetSetting(QStringLiteral("QROVE"), QStringLiteral("DownloadLimitMB"), QString(), store)
             .trimmed();

@@ -50,7 +50,7 @@ qint32 PelRunDll::ReleaseSet(const QStringList& items, qint32& position) {
         release =
             U::GetSetting(QStringLiteral("Options"), QStringLiteral("Version"), QString(), store);
     }
-    store.SetFileName(U::AddBackslash(LocalPath) + QStringLiteral("SORBELA.INI"));
+    store.SetFileName(ProgramIniFile());
     if (U::SaveSetting(QStringLiteral("QROVE"), QStringLiteral("Version"), *release, store))
         return FailRecorded(source, kAlways2);
     return 0;

@@ -5,6 +5,7 @@
 
 #include "platform/rtx/Collection.h"
 #include "platform/rtx/UtilityCommandLine.h"
+#include "platform/rtx/UtilitySettings.h"
 
 struct qlcGlobals;
 
@@ -13,7 +14,7 @@ struct qlcGlobals;
 namespace qlcModule {
 
 // The INI file of the program and its own section.
-inline constexpr const char* kIniFileName = "SORBELA.INI";
+inline constexpr const char* kIniFileName = KxRtxOle::Utility::kProgramIniName;
 inline constexpr const char* kIniSection = "QROVE";
 inline constexpr const char* kRegistrySection = "QREGISTRY";
 

@@ -7,7 +7,9 @@
 #include <QMutex>
 #include <QStandardPaths>
 
+#include "platform/rtx/ProgramFolders.h"
 #include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilityFiles.h"
 
 namespace KxRtxOle::Utility {
 namespace {
@@ -56,6 +58,13 @@ QString WindowsDir() {
         return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                QStringLiteral("/QRove");
     return windowsFolder().path;
+}
+
+QString ProgramIniFile(const QString& baseFolder) {
+    const QString base = QDir::cleanPath(PathConvert(baseFolder));
+    if (!base.isEmpty() && base == QDir::cleanPath(UserFolder()))
+        return WindowsDir() + u'/' + QLatin1String(kProgramIniName);
+    return AddBackslash(baseFolder) + QLatin1String(kProgramIniName);
 }
 
 bool IniOpen(IniStore& store, const QString& file, qint32 kind) {

@@ -12,6 +12,14 @@ namespace KxRtxOle::Utility {
 void SetWindowsDir(const QString& folder);
 QString WindowsDir();
 
+// The program's INI file, by its name.
+inline constexpr const char* kProgramIniName = "SORBELA.INI";
+
+// The INI file the program reads at a start whose base folder is `baseFolder`: a start without
+// OEM keeps its files in the user's folder (UserFolder) and its INI file in the Windows folder;
+// any other base folder, an OEM start's, holds its own.
+QString ProgramIniFile(const QString& baseFolder);
+
 // Points `store` at an INI file: kind 0 the path given, kind 1 a file of that name in the
 // Windows folder (created when missing). Fails on any other kind or an empty name.
 [[nodiscard]] bool IniOpen(IniStore& store, const QString& file, qint32 kind);

@@ -1187,9 +1187,10 @@ qint32 closingTime(Obj& o) {
     const int minute = parts.value(1).toInt(&okMinute);
     if (parts.size() != 2 || !okHour || !okMinute || hour < 0 || hour > 23 || minute < 0 ||
         minute > 59) {
-        o.context().fail(
-            o.path(QStringLiteral("ClosingTime")),
-            QCoreApplication::translate("RegistryLoader", "è atteso un orario \"HH:MM\""));
+        o.context().fail(o.path(QStringLiteral("ClosingTime")),
+                         QCoreApplication::translate("RegistryLoader",
+                                                     "è atteso un orario \"HH:MM\", non \"%1\"")
+                             .arg(text));
         return 0;
     }
     // Midnight is the value that means no closing time, as sites have long written it: the day
@@ -1199,8 +1200,9 @@ qint32 closingTime(Obj& o) {
         o.context().warn(o.path(QStringLiteral("ClosingTime")),
                          QCoreApplication::translate(
                              "RegistryLoader",
-                             "\"00:00\" è letto come nessun orario di chiusura: le sessioni non "
-                             "si chiudono a mezzanotte (\"\" dice lo stesso senza questo avviso)"));
+                             "\"%1\" è letto come nessun orario di chiusura: le sessioni non "
+                             "si chiudono a mezzanotte (\"\" dice lo stesso senza questo avviso)")
+                             .arg(text));
     return hour * 100 + minute;
 }
 

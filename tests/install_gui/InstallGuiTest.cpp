@@ -242,6 +242,31 @@ int RunWith(const QString& program, const QStringList& arguments, const QProcess
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
+// A reader's account of the home `home` (its XDG folders the default ones below it), with the
+// set-up's helpers on the search path, as the package lays them beside it.
+QProcessEnvironment ReaderEnvironment(const QString& home) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    env.remove(QStringLiteral("XDG_DATA_HOME"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    env.insert(QStringLiteral("PATH"),
+               QStringLiteral(QR_BUILD_DIR "/tools/mkfiltersdb:" QR_BUILD_DIR "/tools/pwhash:") +
+                   env.value(QStringLiteral("PATH")));
+    return env;
+}
+
+// The demo reader's connection line for a site's INI file, as docs/install.md makes it: the
+// credentials enciphered with the site's key `keyFile` (made when missing), in `said`.
+int SiteCredentials(const QString& keyFile, const QProcessEnvironment& env, QString& said) {
+    return RunWith(
+        QStringLiteral(QR_BUILD_DIR "/tools/pwhash/qr-credential"),
+        {QStringLiteral("--stdin"), QStringLiteral("--key-file"), keyFile, QStringLiteral("--user"),
+         QStringLiteral("lettore"), QStringLiteral(QR_SOURCE_DIR "/demo/registry/registry.json")},
+        env, "lettore\n", said);
+}
+
 }  // namespace
 
 // A terminal's reader set up from the site's files (enciphered credentials and the site's key)
@@ -253,28 +278,12 @@ TEST(InstallGuiTest, SettingUpAgainAfterLogonsChangesNothing) {
     const QString site = scratch.filePath(QStringLiteral("site"));
     const QString home = scratch.filePath(QStringLiteral("home"));
     ASSERT_TRUE(QDir().mkpath(site) && QDir().mkpath(home));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home);
-    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
-    env.remove(QStringLiteral("XDG_DATA_HOME"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-    env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
-    // The set-up's helpers, as the package lays them beside it.
-    env.insert(QStringLiteral("PATH"),
-               QStringLiteral(QR_BUILD_DIR "/tools/mkfiltersdb:" QR_BUILD_DIR "/tools/pwhash:") +
-                   env.value(QStringLiteral("PATH")));
+    const QProcessEnvironment env = ReaderEnvironment(home);
 
     // The site's INI file, as docs/install.md makes it: the reader's credentials enciphered with
     // the site's key, which the INI file names.
     QString said;
-    ASSERT_EQ(
-        RunWith(QStringLiteral(QR_BUILD_DIR "/tools/pwhash/qr-credential"),
-                {QStringLiteral("--stdin"), QStringLiteral("--key-file"),
-                 site + QStringLiteral(".key"), QStringLiteral("--user"), QStringLiteral("lettore"),
-                 QStringLiteral(QR_SOURCE_DIR "/demo/registry/registry.json")},
-                env, "lettore\n", said),
-        0)
-        << said.toStdString();
+    ASSERT_EQ(SiteCredentials(site + QStringLiteral(".key"), env, said), 0) << said.toStdString();
     {
         QFile ini(site + QStringLiteral("/SORBELA.INI"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
@@ -310,6 +319,112 @@ TEST(InstallGuiTest, SettingUpAgainAfterLogonsChangesNothing) {
         EXPECT_EQ(Listing(home), before) << logon;
         EXPECT_EQ(TestFiles::ReadAll(ini), loggedOn) << logon;
     }
+}
+
+namespace {
+
+// The value of `key` in section QROVE of INI file `ini` as the program reads it ("" for none).
+QString ProgramSetting(const QString& ini, const char* key) {
+    for (const QByteArray& raw : TestFiles::ReadAll(ini).split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(QLatin1String(key) + u'=', Qt::CaseInsensitive))
+            return line.mid(static_cast<qsizetype>(qstrlen(key)) + 1);
+    }
+    return {};
+}
+
+}  // namespace
+
+// A site's RUNONCE entries run at a reader's logons after the set-up, each once: the one the site
+// has when the account is set up at the account's first start, with the profile's run-once list
+// (its release stamp lands in the INI file the program reads); one the site adds later, given by
+// the set-up's --replace, at the next start, and the first not again. Each entry fetches a file
+// of the site's into the reader's folder (DATI): the file there is the entry's run, and once
+// taken away it stays away.
+TEST(InstallGuiTest, SiteRunOnceEntriesRunAtTheNextLogonOnce) {
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString site = scratch.filePath(QStringLiteral("site"));
+    const QString home = scratch.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(site) && QDir().mkpath(home));
+    const QProcessEnvironment env = ReaderEnvironment(home);
+    ASSERT_TRUE(TestFiles::WriteAll(site + QStringLiteral("/welcome.txt"), "first\n"));
+    ASSERT_TRUE(TestFiles::WriteAll(site + QStringLiteral("/update.txt"), "later\n"));
+    const auto fetch = [&site](const char* name) {
+        return QStringLiteral("PELRUN.PelRunDll,ACTION=DOWNLOAD;SOURCE=file://%1/%2;TARGET=DATI/%2")
+            .arg(site, QLatin1String(name))
+            .toUtf8();
+    };
+    // The site's INI file as docs/install.md makes it, with a RUNONCE entry.
+    QString said;
+    ASSERT_EQ(SiteCredentials(site + QStringLiteral(".key"), env, said), 0) << said.toStdString();
+    const QByteArray settings =
+        "[QREGISTRY]\r\n" + said.trimmed().toUtf8() + "\r\nKeyFile=" + site.toUtf8() +
+        ".key\r\nDataDir=" QR_BUILD_DIR "\r\n[QROVE]\r\nRUNONCE1=" + fetch("welcome.txt") + "\r\n";
+    ASSERT_TRUE(TestFiles::WriteAll(site + QStringLiteral("/SORBELA.INI"), settings));
+    const QString key = site + QStringLiteral(".key");
+
+    ASSERT_EQ(RunWith(QStringLiteral(QR_READER_SETUP), {QStringLiteral("--key"), key, site}, env,
+                      {}, said),
+              0)
+        << said.toStdString();
+    const QString ini = home + QStringLiteral("/.config/QRove/SORBELA.INI");
+    const QString folder = home + QStringLiteral("/.local/share/QRove");
+    EXPECT_EQ(ProgramSetting(ini, "FirstRun"), QStringLiteral("1"));
+
+    const auto logOn = [&](int logon) {
+        QProcessEnvironment start = env;
+        start.insert(QStringLiteral("QROVE_SCREENSHOT"),
+                     scratch.filePath(QStringLiteral("logon%1.png").arg(logon)));
+        QString output;
+        EXPECT_EQ(RunWith(QStringLiteral(QR_BUILD_DIR "/client/app/QRove"), {}, start, {}, output),
+                  0)
+            << logon << ": " << output.toStdString();
+    };
+    const QString welcome = folder + QStringLiteral("/DATI/welcome.txt");
+    const QString update = folder + QStringLiteral("/DATI/update.txt");
+
+    logOn(1);
+    EXPECT_EQ(TestFiles::ReadAll(welcome), QByteArray("first\n"));
+    EXPECT_EQ(ProgramSetting(ini, "FirstRun"), QStringLiteral("0"));
+    EXPECT_EQ(ProgramSetting(ini, "RUNONCE1"), QString());
+    // The profile's run-once list ran too: its release stamp is in the INI file the program
+    // reads, and no other INI file was made beside the reader's files.
+    EXPECT_EQ(ProgramSetting(ini, "Version"), QStringLiteral("0.1.0"));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/SORBELA.INI")));
+
+    ASSERT_TRUE(QFile::remove(welcome));
+    logOn(2);
+    EXPECT_FALSE(QFileInfo::exists(welcome)) << "the entry ran again";
+
+    // The site adds an entry; the set-up refuses without --replace and gives it with it.
+    ASSERT_TRUE(TestFiles::WriteAll(site + QStringLiteral("/SORBELA.INI"),
+                                    settings + "RUNONCE2=" + fetch("update.txt") + "\r\n"));
+    EXPECT_EQ(RunWith(QStringLiteral(QR_READER_SETUP), {QStringLiteral("--key"), key, site}, env,
+                      {}, said),
+              1)
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("update.txt"))) << said.toStdString();
+    ASSERT_EQ(
+        RunWith(QStringLiteral(QR_READER_SETUP),
+                {QStringLiteral("--replace"), QStringLiteral("--key"), key, site}, env, {}, said),
+        0)
+        << said.toStdString();
+    logOn(3);
+    EXPECT_EQ(TestFiles::ReadAll(update), QByteArray("later\n"));
+    EXPECT_FALSE(QFileInfo::exists(welcome)) << "the first entry ran again";
+    EXPECT_EQ(ProgramSetting(ini, "FirstRun"), QStringLiteral("0"));
+
+    ASSERT_TRUE(QFile::remove(update));
+    logOn(4);
+    EXPECT_FALSE(QFileInfo::exists(update)) << "the later entry ran again";
+    // Set up again after the logons: nothing is new, nothing changes.
+    const QStringList before = Listing(home);
+    EXPECT_EQ(RunWith(QStringLiteral(QR_READER_SETUP), {QStringLiteral("--key"), key, site}, env,
+                      {}, said),
+              0)
+        << said.toStdString();
+    EXPECT_EQ(Listing(home), before);
 }
 
 namespace {

@@ -242,19 +242,23 @@ TEST(MalformedRegistryTest, EveryFaultIsRefusedWithFileAndMember) {
          },
          {},
          "Databases[DB].SortTables[STD].Table"},
-        {"bad closing time", closingTime("25:00"), {}, "Profiles[READER].ClosingTime"},
+        // A refused time is quoted as it was written.
+        {"bad closing time",
+         closingTime("25:00"),
+         {},
+         "Profiles[READER].ClosingTime: è atteso un orario \"HH:MM\", non \"25:00\""},
         {"closing time past the last minute",
          closingTime("23:60"),
          {},
-         "Profiles[READER].ClosingTime: è atteso un orario \"HH:MM\""},
+         "Profiles[READER].ClosingTime: è atteso un orario \"HH:MM\", non \"23:60\""},
         {"closing time without its colon",
          closingTime("1930"),
          {},
-         "Profiles[READER].ClosingTime: è atteso un orario \"HH:MM\""},
+         "Profiles[READER].ClosingTime: è atteso un orario \"HH:MM\", non \"1930\""},
         {"closing time of words",
          closingTime("mezzanotte"),
          {},
-         "Profiles[READER].ClosingTime: è atteso un orario \"HH:MM\""},
+         "Profiles[READER].ClosingTime: è atteso un orario \"HH:MM\", non \"mezzanotte\""},
     };
 
     for (const Case& c : cases) {
@@ -277,7 +281,8 @@ TEST(MalformedRegistryTest, EveryFaultIsRefusedWithFileAndMember) {
 }
 
 // A closing time of "00:00" is no closing time, as "" is: the registry loads and the session
-// opens, and a warning names the file and the member, since the site may have meant midnight.
+// opens, and a warning names the file and the member and quotes the time as it was written
+// ("0:00" too), since the site may have meant midnight.
 // Other times are taken as they are, without a word.
 TEST(MalformedRegistryTest, MidnightIsNoClosingTimeWithAWarning) {
     const struct {
@@ -285,8 +290,8 @@ TEST(MalformedRegistryTest, MidnightIsNoClosingTimeWithAWarning) {
         qint32 closing;
         bool warned;
     } cases[] = {
-        {"00:00", 0, true},     {"", 0, false},         {"00:01", 1, false},
-        {"19:30", 1930, false}, {"23:59", 2359, false},
+        {"00:00", 0, true},  {"0:00", 0, true},      {"", 0, false},
+        {"00:01", 1, false}, {"19:30", 1930, false}, {"23:59", 2359, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -303,12 +308,13 @@ TEST(MalformedRegistryTest, MidnightIsNoClosingTimeWithAWarning) {
         const QStringList expected =
             c.warned
                 ? QStringList{QStringLiteral(
-                                  "%1: registry.Profiles[READER].ClosingTime: \"00:00\" è letto "
+                                  "%1: registry.Profiles[READER].ClosingTime: \"%2\" è letto "
                                   "come nessun "
                                   "orario di chiusura: le sessioni non si chiudono a mezzanotte "
                                   "(\"\" "
                                   "dice lo stesso senza questo avviso)")
-                                  .arg(QFileInfo(file).absoluteFilePath())}
+                                  .arg(QFileInfo(file).absoluteFilePath(),
+                                       QString::fromUtf8(c.text))}
                 : QStringList{};
         EXPECT_EQ(registry.Warnings().join(u'\n').toStdString(),
                   expected.join(u'\n').toStdString());

@@ -17,6 +17,7 @@
 #include "SetupFixture.h"
 #include "TestMemory.h"
 #include "platform/rtx/IniStore.h"
+#include "platform/rtx/UtilitySettings.h"
 #include "session/SessionFixture.h"
 
 namespace {
@@ -38,6 +39,56 @@ TEST_F(ActionsTest, ReleaseStampWritesTheVersionIntoTheBaseFoldersIni) {
     EXPECT_EQ(TestFiles::ReadAll(ini),
               QByteArray("; demo\r\n[QROVE]\r\nFirstRun=1\r\nversion=2.1 beta\r\n[QREGISTRY]\r\n"
                          "File=r.json\r\n"));
+}
+
+// The stamp goes into the INI file the program reads, which the program names in the packet
+// (INIFILE=): without OEM that file lies in the user's configuration folder (the Windows
+// folder), apart from the base folder (the user's data folder), which then gets none; with OEM
+// it is the base folder's. A packet without the item (the program's items stand at the end of
+// the packet, after the action) takes it from the base folder: the user's data folder's is the
+// one of the configuration folder.
+TEST_F(ActionsTest, ReleaseStampWritesTheIniFileTheProgramReads) {
+    const QString config = dir.filePath(QStringLiteral("config/QRove/SORBELA.INI"));
+    const QString data = dir.filePath(QStringLiteral("data/QRove/"));
+    ASSERT_TRUE(MakeFile(config, "[QROVE]\r\nFirstRun=1\r\n"));
+    KxRtxOle::Utility::FolderConfig folders = KxRtxOle::Utility::CurrentFolderConfig();
+    folders.commonDataDir = dir.filePath(QStringLiteral("data"));
+    KxRtxOle::Utility::SetFolderConfig(folders);
+    KxRtxOle::Utility::SetWindowsDir(dir.filePath(QStringLiteral("config/QRove")));
+    const struct {
+        const char* name;
+        QString localPath;
+        QString iniFile;  // INIFILE= of the packet, "" for none
+        QString written;
+        QString untouched;
+    } cases[] = {
+        // First: the action keeps the INIFILE= of an earlier packet.
+        {"no INIFILE, OEM", base, QString(), base + QStringLiteral("SORBELA.INI"), config},
+        {"no INIFILE, without OEM", data, QString(), config, data + QStringLiteral("SORBELA.INI")},
+        {"without OEM", data, config, config, data + QStringLiteral("SORBELA.INI")},
+        {"with OEM", base, base + QStringLiteral("SORBELA.INI"),
+         base + QStringLiteral("SORBELA.INI"), config},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(base + QStringLiteral("SORBELA.INI"));
+        QFile::remove(data + QStringLiteral("SORBELA.INI"));
+        ASSERT_TRUE(QDir().mkpath(data));
+        ASSERT_TRUE(TestFiles::WriteAll(config, "[QROVE]\r\nFirstRun=1\r\n"));
+        const QString iniItem =
+            c.iniFile.isEmpty() ? QString() : QStringLiteral(";INIFILE=") + c.iniFile;
+        EXPECT_EQ(RunItems(QStringLiteral("ACTION=RELEASESET;RELEASE=0.1.0;LOCALPATH=") +
+                           c.localPath + iniItem),
+                  0)
+            << Description().toStdString();
+        KxRtxOle::IniStore written(c.written);
+        EXPECT_EQ(written.Value(QStringLiteral("QROVE"), QStringLiteral("Version")),
+                  std::optional<QString>(QStringLiteral("0.1.0")));
+        KxRtxOle::IniStore untouched(c.untouched);
+        EXPECT_EQ(untouched.Value(QStringLiteral("QROVE"), QStringLiteral("Version")),
+                  std::nullopt);
+    }
+    KxRtxOle::Utility::SetWindowsDir(QString());
 }
 
 TEST_F(ActionsTest, ReleaseStampTakesTheVersionFromTheInstallationSource) {

@@ -660,7 +660,7 @@ void Walk(const DemoRun& run, WalkLog& log, XServerInput& x) {
     ASSERT_TRUE(Until([&] { return boxes.Done() && !program.Registry().LoggedOn(); }));
     EXPECT_FALSE(frame.isVisible());
 
-    log.Print({{"query", 300}, {"record", 150}, {"record loaded", 150}, {"browse page", 16}});
+    log.Print({"query", "record", "record loaded", "browse page"});
     std::printf("Walk: %lld ms\n", static_cast<long long>(clock.elapsed()));
     KxRtxOle::Utility::SetMessageBoxHandler({});
 }

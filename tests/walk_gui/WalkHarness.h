@@ -261,21 +261,23 @@ public:
 
     void Time(const char* measure, qint64 ms) { times_[QLatin1String(measure)].append(ms); }
 
-    // Prints the pictures and the median of each measure with its bound.
-    void Print(const QList<std::pair<const char*, int>>& bounds) const {
+    // Prints the pictures and the median of each of `measures`. The times are for a reader to
+    // look at, not checked (a loaded machine's clock is no measure: bench/ measures speed), so
+    // no bound is printed beside them as if one were.
+    void Print(const QList<const char*>& measures) const {
         std::printf("Walk pictures in %s:\n", qPrintable(dir_.path()));
         for (const QString& shot : shots_)
             std::printf("  %s\n", qPrintable(QFileInfo(shot).fileName()));
-        for (const auto& [measure, bound] : bounds) {
+        for (const char* measure : measures) {
             const QList<qint64> taken = times_.value(QLatin1String(measure));
             if (taken.isEmpty())
                 continue;
             QStringList each;
             for (const qint64 ms : taken)
                 each.append(QString::number(ms));
-            std::printf("%s: median %lld ms of %lld (bound %d ms): %s\n", measure,
+            std::printf("%s: median %lld ms of %lld: %s\n", measure,
                         static_cast<long long>(Median(taken)), static_cast<long long>(taken.size()),
-                        bound, qPrintable(each.join(QLatin1Char(' '))));
+                        qPrintable(each.join(QLatin1Char(' '))));
         }
     }
 

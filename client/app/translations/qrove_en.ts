@@ -1761,12 +1761,12 @@
         <translation>a text is expected (&quot;&quot; drops the word)</translation>
     </message>
     <message>
-        <source>è atteso un orario &quot;HH:MM&quot;</source>
-        <translation>a time &quot;HH:MM&quot; is expected</translation>
+        <source>è atteso un orario &quot;HH:MM&quot;, non &quot;%1&quot;</source>
+        <translation>a time &quot;HH:MM&quot; is expected, not &quot;%1&quot;</translation>
     </message>
     <message>
-        <source>&quot;00:00&quot; è letto come nessun orario di chiusura: le sessioni non si chiudono a mezzanotte (&quot;&quot; dice lo stesso senza questo avviso)</source>
-        <translation>&quot;00:00&quot; is read as no closing time: the sessions do not close at midnight (&quot;&quot; says the same without this warning)</translation>
+        <source>&quot;%1&quot; è letto come nessun orario di chiusura: le sessioni non si chiudono a mezzanotte (&quot;&quot; dice lo stesso senza questo avviso)</source>
+        <translation>&quot;%1&quot; is read as no closing time: the sessions do not close at midnight (&quot;&quot; says the same without this warning)</translation>
     </message>
     <message>
         <source>è atteso un numero a 16 bit</source>
