@@ -32,13 +32,27 @@ char16_t NameChar(QChar c) {
     return c == QChar(0) ? u'\uFFFD' : FoldLatin(c.unicode());
 }
 
-// The hash of a name is taken character by character as the tokenizer reads it, from a start
-// that differs from one process to the next (names come from outside).
+// A name of up to eight ASCII characters (none of them NUL) is its own key: a byte a character,
+// in lower case as the tokenizer hands them on. Any other is keyed by a hash, the top bit set
+// (no ASCII character has it), and compared in place.
+constexpr qsizetype kKeyedNameSize = 8;
+constexpr quint64 kHashedName = 1ULL << 63;
+constexpr quint64 kEveryByte = 0x0101010101010101ULL;
+
+// `key`'s ASCII upper case letters in lower case, eight at a time: a byte's top bit tells whether
+// it is at least "A", and whether it is past "Z" (no byte carries into the next).
+quint64 LowerCaseKey(quint64 key) {
+    const quint64 fromA = key + kEveryByte * (0x80 - 'A');
+    const quint64 pastZ = key + kEveryByte * (0x80 - 'Z' - 1);
+    return key | ((fromA & ~pastZ & kEveryByte * 0x80) >> 2);
+}
 constexpr quint64 kNameHashPrime = 0x100000001b3ULL;
 
-quint64 NameHashSeed() {
+// A number that differs from one process to the next (names come from outside): the start of a
+// long name's hash, and the multiplier that places a key in the table of names.
+quint64 ProcessSeed() {
     static const quint64 seed =
-        0xcbf29ce484222325ULL ^ static_cast<quint64>(QHashSeed::globalSeed());
+        0x9e3779b97f4a7c15ULL ^ static_cast<quint64>(QHashSeed::globalSeed());
     return seed;
 }
 
@@ -212,10 +226,17 @@ qsizetype ReadTag(QStringView page, qsizetype at, qsizetype& nameEnd, Tag& tag,
                   Reader::StartTag& start) {
     const qsizetype n = page.size();
     if constexpr (Track) {
-        quint64 hash = NameHashSeed();
-        for (; at < n && !IsTagBlank(page[at]) && page[at] != u'/' && page[at] != u'>'; ++at)
-            hash = (hash ^ NameChar(page[at])) * kNameHashPrime;
-        start.nameHash = hash;
+        const qsizetype from = at;
+        quint64 key = 0;
+        char16_t bits = 0;
+        bool nul = false;
+        for (; at < n && !IsTagBlank(page[at]) && page[at] != u'/' && page[at] != u'>'; ++at) {
+            const char16_t c = page[at].unicode();
+            bits |= c;
+            nul = nul || c == 0;
+            key = key << 8 | c;
+        }
+        start.nameKey = bits < 0x80 && !nul && at - from <= kKeyedNameSize ? LowerCaseKey(key) : 0;
     } else {
         while (at < n && !IsTagBlank(page[at]) && page[at] != u'/' && page[at] != u'>')
             ++at;
@@ -532,6 +553,9 @@ void Reader::Settle() {
 void Reader::FollowOpen(qsizetype upTo) {
     tracking_ = true;
     slots_.assign(64, 0);
+    placeShift_ = 64 - 6;
+    multiplier_ = ProcessSeed() | 1;
+    open_.reserve(64);
     at_ = 0;
     size_t next = 0;
     for (Tag link; Read<true>(link, upTo);) {
@@ -545,32 +569,49 @@ void Reader::FollowOpen(qsizetype upTo) {
     at_ = upTo;
 }
 
+size_t Reader::Place(quint64 key) const {
+    return static_cast<size_t>((key * multiplier_) >> placeShift_);
+}
+
 quint32 Reader::NameOf(const StartTag& tag) {
+    // A name met before is found where its key places it: the one looked for most often.
+    if (tag.nameKey != 0) {
+        const quint32 there = slots_[Place(tag.nameKey)];
+        if (there != 0 && names_[there - 1].key == tag.nameKey)
+            return there - 1;
+    }
+    return NameLookedFor(tag);
+}
+
+quint32 Reader::NameLookedFor(const StartTag& tag) {
     const qsizetype size = tag.nameEnd - tag.nameStart;
-    size_t mask = slots_.size() - 1;
-    // The hash's high bits fall on every bit of the place.
-    const auto place = [&mask](quint64 hash) {
-        return static_cast<size_t>((hash ^ (hash >> 29)) * 0xbf58476d1ce4e5b9ULL >> 32) & mask;
-    };
-    size_t slot = place(tag.nameHash);
+    quint64 key = tag.nameKey;
+    if (key == 0) {
+        quint64 hash = ProcessSeed();
+        for (qsizetype k = tag.nameStart; k < tag.nameEnd; ++k)
+            hash = (hash ^ NameChar(page_[k])) * kNameHashPrime;
+        key = hash | kHashedName;
+    }
+    const size_t mask = slots_.size() - 1;
+    size_t slot = Place(key);
     for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
         const Name& known = names_[slots_[slot] - 1];
-        if (known.hash == tag.nameHash && known.size == size &&
-            SameName(page_, known.start, tag.nameStart, size))
+        if (known.key == key &&
+            ((key & kHashedName) == 0 ||
+             (known.size == size && SameName(page_, known.start, tag.nameStart, size))))
             return slots_[slot] - 1;
     }
     const auto number = static_cast<quint32>(names_.size());
-    names_.push_back(
-        Name{tag.nameStart, size, tag.nameHash, KindsOf(page_, tag.nameStart, tag.nameEnd)});
+    names_.push_back(Name{tag.nameStart, size, key, KindsOf(page_, tag.nameStart, tag.nameEnd)});
     slots_[slot] = number + 1;
     // At most half the places taken: a name not there is found so at once.
     if (names_.size() * 2 > slots_.size()) {
         slots_.assign(slots_.size() * 2, 0);
-        mask = slots_.size() - 1;
+        --placeShift_;
         for (quint32 k = 0; k < names_.size(); ++k) {
-            size_t free = place(names_[k].hash);
+            size_t free = Place(names_[k].key);
             while (slots_[free] != 0)
-                free = (free + 1) & mask;
+                free = (free + 1) & (slots_.size() - 1);
             slots_[free] = k + 1;
         }
     }
@@ -645,7 +686,15 @@ bool Reader::Read(Tag& found, qsizetype stop) {
                 linkClosing_ = closing;
                 linkPending_ = true;
             } else if (end >= 0 && closing) {
-                Ended(NameOf(start));
+                // Most end tags close the element open innermost, which the tree builder then
+                // closes alone (but for the body, the page, and "br" and "p" in svg or math).
+                const Name* innermost =
+                    start.nameKey != 0 && !open_.empty() ? &names_[open_.back().name] : nullptr;
+                if (innermost != nullptr && innermost->key == start.nameKey &&
+                    (innermost->kinds & (kStaysOpen | kEndsForeign)) == 0)
+                    PopTo(open_.size() - 1);
+                else
+                    Ended(NameOf(start));
             } else if (end >= 0) {
                 at_ = Started(start, NameOf(start), end);
             }
@@ -670,21 +719,26 @@ bool Reader::Read(Tag& found, qsizetype stop) {
     return false;
 }
 
-void Reader::Push(Open element) {
+void Reader::Push(quint32 number, Space space, bool htmlPoint, bool textPoint, bool boundary) {
     const auto at = static_cast<qsizetype>(open_.size());
-    Name& name = names_[element.name];
+    Open& element = open_.emplace_back();
+    Name& name = names_[number];
+    element.name = number;
+    element.space = space;
+    element.htmlPoint = htmlPoint;
+    element.textPoint = textPoint;
+    element.boundary = boundary;
     element.below = name.innermost;
     name.innermost = at;
     element.boundaryBelow = boundary_;
-    if (element.boundary)
+    if (boundary)
         boundary_ = at;
     element.ownBelow = own_;
-    if (element.space == Space::Html) {
+    if (space == Space::Html) {
         element.belowOwn = name.innermostOwn;
         name.innermostOwn = at;
         own_ = at;
     }
-    open_.push_back(element);
 }
 
 void Reader::PopTo(size_t depth) {
@@ -717,16 +771,14 @@ qsizetype Reader::Started(const StartTag& tag, quint32 name, qsizetype after) {
     }
     if (tag.selfClosing)
         return after;
-    Open element{name, space};
     if (space == Space::Svg) {
-        element.htmlPoint = (kinds & kSvgHtmlPoint) != 0;
-        element.boundary = element.htmlPoint;
+        const bool htmlPoint = (kinds & kSvgHtmlPoint) != 0;
+        Push(name, space, htmlPoint, false, htmlPoint);
     } else {
-        element.textPoint = (kinds & kMathTextPoint) != 0;
-        element.htmlPoint = (kinds & kAnnotationXml) != 0 && tag.htmlEncoding;
-        element.boundary = element.textPoint || (kinds & kAnnotationXml) != 0;
+        const bool textPoint = (kinds & kMathTextPoint) != 0;
+        const bool annotation = (kinds & kAnnotationXml) != 0;
+        Push(name, space, annotation && tag.htmlEncoding, textPoint, textPoint || annotation);
     }
-    Push(element);
     return after;
 }
 
@@ -734,12 +786,12 @@ qsizetype Reader::HtmlStarted(const StartTag& tag, quint32 name, qsizetype after
     const quint32 kinds = names_[name].kinds;
     if ((kinds & (kSvgName | kMathName)) != 0) {
         if (!tag.selfClosing)
-            Push(Open{name, (kinds & kSvgName) != 0 ? Space::Svg : Space::Math});
+            Push(name, (kinds & kSvgName) != 0 ? Space::Svg : Space::Math, false, false, false);
         return after;
     }
     if ((kinds & kVoid) != 0)
         return after;
-    Push(Open{name, Space::Html, false, false, (kinds & kHtmlBoundary) != 0});
+    Push(name, Space::Html, false, false, (kinds & kHtmlBoundary) != 0);
     return TextElementEnd(page_, TextElementOf(kinds), after);
 }
 

@@ -40,7 +40,7 @@ public:
     struct StartTag {
         qsizetype nameStart = 0;
         qsizetype nameEnd = 0;
-        quint64 nameHash = 0;  // of its name in lower case, as the tokenizer makes it
+        quint64 nameKey = 0;  // its name's key as the tokenizer makes it; 0: a name to hash
         bool selfClosing = false;
         bool fontLook = false;      // a color, face or size attribute
         bool htmlEncoding = false;  // an encoding of text/html or application/xhtml+xml
@@ -53,7 +53,7 @@ private:
     struct Name {
         qsizetype start = 0;
         qsizetype size = 0;
-        quint64 hash = 0;
+        quint64 key = 0;
         quint32 kinds = 0;
         qsizetype innermost = -1;
         qsizetype innermostOwn = -1;
@@ -81,13 +81,18 @@ private:
     void Settle();
     // The number of the name of the tag read last, given it when it is new.
     quint32 NameOf(const StartTag& tag);
+    // The same, looked for through the places after its own, or given.
+    quint32 NameLookedFor(const StartTag& tag);
+    // Where the name of key `key` is looked for in `slots_` first.
+    size_t Place(quint64 key) const;
     // Where the reading goes on after the start tag `tag` that ends at `after`.
     qsizetype Started(const StartTag& tag, quint32 name, qsizetype after);
     qsizetype HtmlStarted(const StartTag& tag, quint32 name, qsizetype after);
     void Ended(quint32 name);
     // Closes the foreign elements innermost, down to one that holds the page's own tags.
     void PopForeign();
-    void Push(Open element);
+    // Opens an element of the name numbered `name`.
+    void Push(quint32 name, Space space, bool htmlPoint, bool textPoint, bool boundary);
     // Closes the elements open from `depth` on.
     void PopTo(size_t depth);
     // Whether the element open innermost is svg's or math's: a "<![CDATA[" is a section of text
@@ -118,6 +123,8 @@ private:
     qsizetype own_ = -1;
     std::vector<Name> names_;
     std::vector<quint32> slots_;
+    int placeShift_ = 64;
+    quint64 multiplier_ = 1;
 };
 
 // Whether an "href" value as written in a page leads into the program: read as the browser reads
