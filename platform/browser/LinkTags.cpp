@@ -228,15 +228,14 @@ qsizetype ReadTag(QStringView page, qsizetype at, qsizetype& nameEnd, Tag& tag,
     if constexpr (Track) {
         const qsizetype from = at;
         quint64 key = 0;
+        // A character past ASCII sets a bit from 0x80 up, and so does a NUL less one.
         char16_t bits = 0;
-        bool nul = false;
         for (; at < n && !IsTagBlank(page[at]) && page[at] != u'/' && page[at] != u'>'; ++at) {
             const char16_t c = page[at].unicode();
-            bits |= c;
-            nul = nul || c == 0;
+            bits |= c | static_cast<char16_t>(c - 1);
             key = key << 8 | c;
         }
-        start.nameKey = bits < 0x80 && !nul && at - from <= kKeyedNameSize ? LowerCaseKey(key) : 0;
+        start.nameKey = bits < 0x80 && at - from <= kKeyedNameSize ? LowerCaseKey(key) : 0;
     } else {
         while (at < n && !IsTagBlank(page[at]) && page[at] != u'/' && page[at] != u'>')
             ++at;
@@ -552,8 +551,8 @@ void Reader::Settle() {
 
 void Reader::FollowOpen(qsizetype upTo) {
     tracking_ = true;
-    slots_.assign(64, 0);
-    placeShift_ = 64 - 6;
+    slots_.assign(256, 0);
+    placeShift_ = 64 - 8;
     multiplier_ = ProcessSeed() | 1;
     open_.reserve(64);
     at_ = 0;
@@ -692,7 +691,7 @@ bool Reader::Read(Tag& found, qsizetype stop) {
                     start.nameKey != 0 && !open_.empty() ? &names_[open_.back().name] : nullptr;
                 if (innermost != nullptr && innermost->key == start.nameKey &&
                     (innermost->kinds & (kStaysOpen | kEndsForeign)) == 0)
-                    PopTo(open_.size() - 1);
+                    PopOne();
                 else
                     Ended(NameOf(start));
             } else if (end >= 0) {
@@ -721,37 +720,33 @@ bool Reader::Read(Tag& found, qsizetype stop) {
 
 void Reader::Push(quint32 number, Space space, bool htmlPoint, bool textPoint, bool boundary) {
     const auto at = static_cast<qsizetype>(open_.size());
-    Open& element = open_.emplace_back();
     Name& name = names_[number];
-    element.name = number;
-    element.space = space;
-    element.htmlPoint = htmlPoint;
-    element.textPoint = textPoint;
-    element.boundary = boundary;
-    element.below = name.innermost;
+    const bool own = space == Space::Html;
+    open_.push_back(Open{number, space, htmlPoint, textPoint, boundary, name.innermost,
+                         own ? name.innermostOwn : -1, boundary_, own_});
     name.innermost = at;
-    element.boundaryBelow = boundary_;
     if (boundary)
         boundary_ = at;
-    element.ownBelow = own_;
-    if (space == Space::Html) {
-        element.belowOwn = name.innermostOwn;
+    if (own) {
         name.innermostOwn = at;
         own_ = at;
     }
 }
 
+void Reader::PopOne() {
+    const Open& last = open_.back();
+    Name& name = names_[last.name];
+    name.innermost = last.below;
+    if (last.space == Space::Html)
+        name.innermostOwn = last.belowOwn;
+    boundary_ = last.boundaryBelow;
+    own_ = last.ownBelow;
+    open_.pop_back();
+}
+
 void Reader::PopTo(size_t depth) {
-    while (open_.size() > depth) {
-        const Open& last = open_.back();
-        Name& name = names_[last.name];
-        name.innermost = last.below;
-        if (last.space == Space::Html)
-            name.innermostOwn = last.belowOwn;
-        boundary_ = last.boundaryBelow;
-        own_ = last.ownBelow;
-        open_.pop_back();
-    }
+    while (open_.size() > depth)
+        PopOne();
 }
 
 qsizetype Reader::Started(const StartTag& tag, quint32 name, qsizetype after) {

@@ -93,6 +93,8 @@ private:
     void PopForeign();
     // Opens an element of the name numbered `name`.
     void Push(quint32 name, Space space, bool htmlPoint, bool textPoint, bool boundary);
+    // Closes the element open innermost.
+    void PopOne();
     // Closes the elements open from `depth` on.
     void PopTo(size_t depth);
     // Whether the element open innermost is svg's or math's: a "<![CDATA[" is a section of text
