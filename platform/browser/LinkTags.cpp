@@ -241,6 +241,9 @@ qsizetype ReadTag(QStringView page, qsizetype at, qsizetype& nameEnd, Tag& tag,
             ++at;
     }
     nameEnd = at;
+    // Most tags hold no attribute.
+    if (at < n && page[at] == u'>')
+        return at + 1;
     bool encodingSeen = false;
     const auto attribute = [&](qsizetype nameStart, qsizetype nameStop, qsizetype from,
                                qsizetype to) {

@@ -118,8 +118,8 @@ private:
     // implies); where the innermost boundary and the innermost element of the page's own among
     // them stand (-1: none): with each name's innermost, an end tag finds its element, and
     // whether anything stands between, without a walk through the elements open. Names are
-    // compared in place in the page, found by their hash in `slots_` (numbers plus one, 0 for
-    // none).
+    // found by their keys in `slots_` (numbers plus one, 0 for none), placed by a multiplier
+    // that differs from one process to the next; a long name's is compared in place.
     std::vector<Open> open_;
     qsizetype boundary_ = -1;
     qsizetype own_ = -1;

@@ -52,7 +52,7 @@ TEST(MetaCharsetTest, APageWithADeclarationIsNeverPassedOver) {
 // them, at the page's end too, and a word cut short or a page of "c"s is no declaration.
 TEST(MetaCharsetTest, TheQuickLookFindsTheWordWhereverItStands) {
     for (qsizetype before = 0; before <= 17; ++before) {
-        for (const QByteArray word :
+        for (const QByteArray& word :
              {QByteArray("charset"), QByteArray("CHARSET"), QByteArray("cHaRsEt")}) {
             const QByteArray filler(before, 'x');
             EXPECT_TRUE(MetaCharset::MayDeclare(filler + word)) << before;
