@@ -1,6 +1,7 @@
 // An exported page's rewriting for a file over pages of nested and of unclosed program links, of
-// record rows of every kind of markup and of rows that each hold an svg: the time grows with the
-// page's length alone.
+// record rows of every kind of markup, of rows that each hold an svg or a math, and of pages
+// whose link ends close the svg they hold or that keep many elements open inside svg: the time
+// grows with the page's length alone.
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -51,6 +52,39 @@ QByteArray SvgRows(qint64 count) {
     return page + "</body></html>";
 }
 
+// `count` rows of a record page each with a math: text elements, one holding a program link.
+QByteArray MathRows(qint64 count) {
+    QByteArray page = "<html><body>";
+    for (qint64 k = 0; k < count; ++k)
+        page +=
+            "<div><math><mi>x</mi><mo>=</mo><mtext><a href=\"dvq:1\">Sala</a></mtext></math>"
+            "<a href=\"DVQ:LINK=3\">Manzoni</a></div>\n";
+    return page + "</body></html>";
+}
+
+// `count` program links each holding an svg its end closes, then a title: with the link's end
+// taken out the svg stays open, and the next link stands in svg's title instead of a title's
+// text.
+QByteArray LinkEndsClosingSvg(qint64 count) {
+    QByteArray page;
+    for (qint64 k = 0; k < count; ++k)
+        page += "<a href=\"dvq:x\"><svg></a><title>";
+    return page;
+}
+
+// An svg holding `count` elements inside each other, then as many end tags of names none of them
+// has and their own end tags: every end tag looks for its element among all those open.
+QByteArray DeepSvg(qint64 count) {
+    QByteArray page = "<div><svg>";
+    for (qint64 k = 0; k < count; ++k)
+        page += "<g>";
+    for (qint64 k = 0; k < count; ++k)
+        page += "</x></div2><a href=\"dvq:1\">t</a>";
+    for (qint64 k = 0; k < count; ++k)
+        page += "</g>";
+    return page + "</svg></div>";
+}
+
 // The page `make` writes at the benchmark's length, rewritten for a file.
 void Export(benchmark::State& state, QByteArray (*make)(qint64)) {
     const QByteArray page = make(state.range(0));
@@ -85,5 +119,20 @@ void BM_ExportSvgRows(benchmark::State& state) {
     Export(state, SvgRows);
 }
 BENCHMARK(BM_ExportSvgRows)->Apply(ShortLengths);
+
+void BM_ExportMathRows(benchmark::State& state) {
+    Export(state, MathRows);
+}
+BENCHMARK(BM_ExportMathRows)->Apply(ShortLengths);
+
+void BM_ExportLinkEndsClosingSvg(benchmark::State& state) {
+    Export(state, LinkEndsClosingSvg);
+}
+BENCHMARK(BM_ExportLinkEndsClosingSvg)->Apply(ShortLengths);
+
+void BM_ExportDeepSvg(benchmark::State& state) {
+    Export(state, DeepSvg);
+}
+BENCHMARK(BM_ExportDeepSvg)->Apply(ShortLengths);
 
 }  // namespace

@@ -39,10 +39,13 @@ mode_t CurrentUmask() {
 // `text` with each link to the program ("<a ... href="dvq:...">...</a>") replaced by its own
 // text, in one pass over the tags a browser's parser finds (LinkTags): a link is the program's
 // by its first "href", and its tag runs to the page's end when the page ends inside it. A link's
-// end takes off the last link still open, nested ones in turn. A "<" that stood before a tag
-// taken out is written as the text it was, "&lt;": left bare, it would open a tag, a comment or
-// a declaration with what follows.
-QString WithoutProgramLinksOnce(const QString& text, bool& foreign) {
+// end takes off the last link still open, nested ones in turn. The reader is told each tag taken
+// out, and reads on as the parser reads what is written: a link's end taken out may have been
+// the end tag that closed an svg or a math around it, and what follows, read inside them, may
+// hold a link that was text before. A "<" that stood before a tag taken out is written as the
+// text it was, "&lt;": left bare, it would open a tag, a comment or a declaration with what
+// follows.
+QString WithoutProgramLinks(const QString& text) {
     const char16_t* from = reinterpret_cast<const char16_t*>(text.constData());
     QString out;
     // Where the next character goes in `out`, written in place.
@@ -71,6 +74,7 @@ QString WithoutProgramLinksOnce(const QString& text, bool& foreign) {
         }
         if (!program)
             continue;
+        reader.Drop();
         if (out.isNull())
             out.resize(text.size());
         if (tag.start > copied && text[tag.start - 1] == u'<') {
@@ -81,26 +85,11 @@ QString WithoutProgramLinksOnce(const QString& text, bool& foreign) {
         }
         copied = tag.end;
     }
-    foreign = reader.ForeignSeen();
     if (copied == 0)
         return text;
     write(from + copied, text.size() - copied);
     out.truncate(written);
     return out;
-}
-
-// The same, again on what is left until nothing more comes out: a link's end taken out may have
-// been the end tag that closed an svg or a math around it, and what follows, read inside them,
-// may hold a link that was text before. (A page without them reads the same without its links.)
-// Each pass that changes the page takes a "<" out of it.
-QString WithoutProgramLinks(const QString& text) {
-    bool foreign = false;
-    QString page = WithoutProgramLinksOnce(text, foreign);
-    for (QString last = text; foreign && page.constData() != last.constData();) {
-        last = page;
-        page = WithoutProgramLinksOnce(last, foreign);
-    }
-    return page;
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "platform/browser/LinkTags.h"
 
+#include <QHashFunctions>
 #include <QLatin1StringView>
 #include <algorithm>
 #include <array>
-#include <initializer_list>
 #include <string_view>
 
 #include "platform/browser/PageClipboard.h"
@@ -25,6 +25,35 @@ bool IsLatinLetter(QChar c) {
 
 char16_t FoldLatin(char16_t u) {
     return u >= u'A' && u <= u'Z' ? static_cast<char16_t>(u + 32) : u;
+}
+
+// A name's character as the tokenizer hands it on: lower case, a NUL made U+FFFD.
+char16_t NameChar(QChar c) {
+    return c == QChar(0) ? u'\uFFFD' : FoldLatin(c.unicode());
+}
+
+// A name of up to eight ASCII characters (none of them NUL) is its own key: a byte a character,
+// in lower case as the tokenizer hands them on. Any other is keyed by a hash, the top bit set
+// (no ASCII character has it), and compared in place.
+constexpr qsizetype kKeyedNameSize = 8;
+constexpr quint64 kHashedName = 1ULL << 63;
+constexpr quint64 kEveryByte = 0x0101010101010101ULL;
+
+// `key`'s ASCII upper case letters in lower case, eight at a time: a byte's top bit tells whether
+// it is at least "A", and whether it is past "Z" (no byte carries into the next).
+quint64 LowerCaseKey(quint64 key) {
+    const quint64 fromA = key + kEveryByte * (0x80 - 'A');
+    const quint64 pastZ = key + kEveryByte * (0x80 - 'Z' - 1);
+    return key | ((fromA & ~pastZ & kEveryByte * 0x80) >> 2);
+}
+constexpr quint64 kNameHashPrime = 0x100000001b3ULL;
+
+// A number that differs from one process to the next (names come from outside): the start of a
+// long name's hash, and the multiplier that places a key in the table of names.
+quint64 ProcessSeed() {
+    static const quint64 seed =
+        0x9e3779b97f4a7c15ULL ^ static_cast<quint64>(QHashSeed::globalSeed());
+    return seed;
 }
 
 // Whether `lower` (ASCII lower case) stands at `at` in `page`, in any case.
@@ -197,14 +226,24 @@ qsizetype ReadTag(QStringView page, qsizetype at, qsizetype& nameEnd, Tag& tag,
                   Reader::StartTag& start) {
     const qsizetype n = page.size();
     if constexpr (Track) {
-        start.name.clear();
-        for (; at < n && !IsTagBlank(page[at]) && page[at] != u'/' && page[at] != u'>'; ++at)
-            start.name.push_back(page[at] == QChar(0) ? u'\uFFFD' : FoldLatin(page[at].unicode()));
+        const qsizetype from = at;
+        quint64 key = 0;
+        // A character past ASCII sets a bit from 0x80 up, and so does a NUL less one.
+        char16_t bits = 0;
+        for (; at < n && !IsTagBlank(page[at]) && page[at] != u'/' && page[at] != u'>'; ++at) {
+            const char16_t c = page[at].unicode();
+            bits |= c | static_cast<char16_t>(c - 1);
+            key = key << 8 | c;
+        }
+        start.nameKey = bits < 0x80 && at - from <= kKeyedNameSize ? LowerCaseKey(key) : 0;
     } else {
         while (at < n && !IsTagBlank(page[at]) && page[at] != u'/' && page[at] != u'>')
             ++at;
     }
     nameEnd = at;
+    // Most tags hold no attribute.
+    if (at < n && page[at] == u'>')
+        return at + 1;
     bool encodingSeen = false;
     const auto attribute = [&](qsizetype nameStart, qsizetype nameStop, qsizetype from,
                                qsizetype to) {
@@ -272,45 +311,183 @@ qsizetype ReadTag(QStringView page, qsizetype at, qsizetype& nameEnd, Tag& tag,
     }
 }
 
-using Names = std::initializer_list<std::u16string_view>;
+// What a name is to the tree builder: bits of `Kinds`, the text element it names (its place in
+// kTextElements plus one) above them.
+enum Kinds : quint32 {
+    kVoid = 1u << 0,  // never open: it holds nothing
+    kHtmlBoundary =
+        1u << 1,          // of the page's own, an end tag does not look for its element below it
+    kBreakOut = 1u << 2,  // of the page's own, it ends svg and math where it stands
+    kSvgHtmlPoint = 1u << 3,    // in svg, its content is the page's own markup
+    kMathTextPoint = 1u << 4,   // in math, tags in it are the page's own
+    kSvgName = 1u << 5,         // svg
+    kMathName = 1u << 6,        // math
+    kFontName = 1u << 7,        // font, which breaks out with a look of its own
+    kEndsForeign = 1u << 8,     // br and p, whose end tags end svg and math too
+    kStaysOpen = 1u << 9,       // body and html, open to the page's end
+    kAnnotationXml = 1u << 10,  // math's annotation-xml
+    kMathGlyph = 1u << 11,      // mglyph and malignmark, math's own even in a math text element
+};
+constexpr int kTextShift = 16;
 
-bool OneOf(const std::u16string& name, Names names) {
-    return std::find(names.begin(), names.end(), name) != names.end();
+struct KnownName {
+    std::u16string_view name;
+    quint32 kinds;
+};
+
+constexpr quint32 Text(size_t element) {
+    return static_cast<quint32>(element + 1) << kTextShift;
 }
 
-// The page's own tags that end svg and math where they stand (a font one with a look of its own).
-constexpr Names kBreakOut = {
-    u"b",      u"big",  u"blockquote", u"body",  u"br",   u"center", u"code",    u"dd",   u"div",
-    u"dl",     u"dt",   u"em",         u"embed", u"h1",   u"h2",     u"h3",      u"h4",   u"h5",
-    u"h6",     u"head", u"hr",         u"i",     u"img",  u"li",     u"listing", u"menu", u"meta",
-    u"nobr",   u"ol",   u"p",          u"pre",   u"ruby", u"s",      u"small",   u"span", u"strong",
-    u"strike", u"sub",  u"sup",        u"table", u"tt",   u"u",      u"ul",      u"var"};
-// The svg elements whose content is the page's own markup, and the math ones in which tags are.
-constexpr Names kSvgHtmlPoints = {u"foreignobject", u"desc", u"title"};
-constexpr Names kMathTextPoints = {u"mi", u"mo", u"mn", u"ms", u"mtext"};
-// Elements that are never open: they hold nothing.
-constexpr Names kVoid = {u"area",  u"base",  u"basefont", u"bgsound", u"br",    u"col",    u"embed",
-                         u"frame", u"hr",    u"image",    u"img",     u"input", u"keygen", u"link",
-                         u"meta",  u"param", u"source",   u"track",   u"wbr"};
-// The page's own elements below which an end tag does not look for its element.
-constexpr Names kHtmlBoundaries = {u"applet", u"caption", u"html",   u"table",   u"td",
-                                   u"th",     u"marquee", u"object", u"template"};
+// The names that are something to the tree builder; any other is an element like the rest.
+constexpr std::array<KnownName, 90> kKnownNames = {{
+    {u"a", 0},
+    {u"annotation-xml", kAnnotationXml},
+    {u"applet", kHtmlBoundary},
+    {u"area", kVoid},
+    {u"b", kBreakOut},
+    {u"base", kVoid},
+    {u"basefont", kVoid},
+    {u"bgsound", kVoid},
+    {u"big", kBreakOut},
+    {u"blockquote", kBreakOut},
+    {u"body", kBreakOut | kStaysOpen},
+    {u"br", kBreakOut | kVoid | kEndsForeign},
+    {u"caption", kHtmlBoundary},
+    {u"center", kBreakOut},
+    {u"code", kBreakOut},
+    {u"col", kVoid},
+    {u"dd", kBreakOut},
+    {u"desc", kSvgHtmlPoint},
+    {u"div", kBreakOut},
+    {u"dl", kBreakOut},
+    {u"dt", kBreakOut},
+    {u"em", kBreakOut},
+    {u"embed", kBreakOut | kVoid},
+    {u"font", kFontName},
+    {u"foreignobject", kSvgHtmlPoint},
+    {u"frame", kVoid},
+    {u"h1", kBreakOut},
+    {u"h2", kBreakOut},
+    {u"h3", kBreakOut},
+    {u"h4", kBreakOut},
+    {u"h5", kBreakOut},
+    {u"h6", kBreakOut},
+    {u"head", kBreakOut},
+    {u"hr", kBreakOut | kVoid},
+    {u"html", kHtmlBoundary | kStaysOpen},
+    {u"i", kBreakOut},
+    {u"iframe", Text(5)},
+    {u"image", kVoid},
+    {u"img", kBreakOut | kVoid},
+    {u"input", kVoid},
+    {u"keygen", kVoid},
+    {u"li", kBreakOut},
+    {u"link", kVoid},
+    {u"listing", kBreakOut},
+    {u"malignmark", kMathGlyph},
+    {u"marquee", kHtmlBoundary},
+    {u"math", kMathName},
+    {u"menu", kBreakOut},
+    {u"meta", kBreakOut | kVoid},
+    {u"mglyph", kMathGlyph},
+    {u"mi", kMathTextPoint},
+    {u"mn", kMathTextPoint},
+    {u"mo", kMathTextPoint},
+    {u"ms", kMathTextPoint},
+    {u"mtext", kMathTextPoint},
+    {u"nobr", kBreakOut},
+    {u"noembed", Text(6)},
+    {u"noframes", Text(7)},
+    {u"noscript", Text(8)},
+    {u"object", kHtmlBoundary},
+    {u"ol", kBreakOut},
+    {u"p", kBreakOut | kEndsForeign},
+    {u"param", kVoid},
+    {u"plaintext", Text(9)},
+    {u"pre", kBreakOut},
+    {u"ruby", kBreakOut},
+    {u"s", kBreakOut},
+    {u"script", Text(0)},
+    {u"small", kBreakOut},
+    {u"source", kVoid},
+    {u"span", kBreakOut},
+    {u"strike", kBreakOut},
+    {u"strong", kBreakOut},
+    {u"style", Text(1)},
+    {u"sub", kBreakOut},
+    {u"sup", kBreakOut},
+    {u"svg", kSvgName},
+    {u"table", kBreakOut | kHtmlBoundary},
+    {u"td", kHtmlBoundary},
+    {u"template", kHtmlBoundary},
+    {u"textarea", Text(3)},
+    {u"th", kHtmlBoundary},
+    {u"title", kSvgHtmlPoint | Text(2)},
+    {u"track", kVoid},
+    {u"tt", kBreakOut},
+    {u"u", kBreakOut},
+    {u"ul", kBreakOut},
+    {u"var", kBreakOut},
+    {u"wbr", kVoid},
+    {u"xmp", Text(4)},
+}};
 
-// Where the reading goes on after the start tag of the page's own element `name`, which ends at
-// `after`: past the text of an element whose content is text, at its end tag. `name` as written
-// or lower case.
+// Whether the names `page[a, a + size)` and `page[b, b + size)` are one as the tokenizer reads
+// them.
+bool SameName(QStringView page, qsizetype a, qsizetype b, qsizetype size) {
+    // Most pages write a name alike each time: the characters as written first.
+    const QChar* chars = page.data();
+    qsizetype k = 0;
+    while (k < size && chars[a + k] == chars[b + k])
+        ++k;
+    for (; k < size; ++k) {
+        if (NameChar(chars[a + k]) != NameChar(chars[b + k]))
+            return false;
+    }
+    return true;
+}
+
+// What the name `page[from, to)` is to the tree builder.
+quint32 KindsOf(QStringView page, qsizetype from, qsizetype to) {
+    for (const KnownName& known : kKnownNames) {
+        if (static_cast<qsizetype>(known.name.size()) != to - from || known.name.empty())
+            continue;
+        qsizetype k = 0;
+        while (k < to - from && NameChar(page[from + k]) == known.name[static_cast<size_t>(k)])
+            ++k;
+        if (k == to - from)
+            return known.kinds;
+    }
+    return 0;
+}
+
+// The text element `kinds` names, nullptr for none.
+const TextElement* TextElementOf(quint32 kinds) {
+    const quint32 element = kinds >> kTextShift;
+    return element == 0 ? nullptr : &kTextElements[element - 1];
+}
+
+// Where the reading goes on after the start tag of the page's own text element `element` (none:
+// `after`), which ends at `after`: past its text, at its end tag.
+qsizetype TextElementEnd(QStringView page, const TextElement* element, qsizetype after) {
+    if (element == nullptr)
+        return after;
+    if (element->content == Content::Rest)
+        return page.size();
+    if (element->content == Content::Script)
+        return ScriptEnd(page, after);
+    return TextEnd(page, after, element->name);
+}
+
+// The same for a start tag named `name` as written.
 qsizetype TextContentEnd(QStringView page, QStringView name, qsizetype after) {
     // Every text element's name is three letters long or more.
     if (name.size() < 3)
         return after;
     for (const TextElement& element : kTextElements) {
-        if (!NameIs(name, 0, name.size(), element.name))
-            continue;
-        if (element.content == Content::Rest)
-            return page.size();
-        if (element.content == Content::Script)
-            return ScriptEnd(page, after);
-        return TextEnd(page, after, element.name);
+        if (NameIs(name, 0, name.size(), element.name))
+            return TextElementEnd(page, &element, after);
     }
     return after;
 }
@@ -350,16 +527,97 @@ bool StartsProgramAddress(QStringView value, bool decoded) {
 }  // namespace
 
 bool Reader::Next(Tag& found) {
+    Settle();
+    linkStart_ = -1;
     return tracking_ ? Read<true>(found, page_.size()) : Read<false>(found, page_.size());
+}
+
+void Reader::Drop() {
+    if (linkPending_)
+        linkPending_ = false;
+    else if (!tracking_ && linkStart_ >= 0)
+        dropped_.push_back(linkStart_);
+    linkStart_ = -1;
+}
+
+void Reader::Settle() {
+    if (!linkPending_)
+        return;
+    linkPending_ = false;
+    const quint32 name = NameOf(link_);
+    // A link's content is markup: the reading has gone on past its tag.
+    if (linkClosing_)
+        Ended(name);
+    else
+        (void)Started(link_, name, link_.nameEnd);
 }
 
 void Reader::FollowOpen(qsizetype upTo) {
     tracking_ = true;
+    slots_.assign(256, 0);
+    placeShift_ = 64 - 8;
+    multiplier_ = ProcessSeed() | 1;
+    open_.reserve(64);
     at_ = 0;
-    Tag ignored;
-    while (Read<true>(ignored, upTo)) {
+    size_t next = 0;
+    for (Tag link; Read<true>(link, upTo);) {
+        if (next < dropped_.size() && dropped_[next] == link.start) {
+            ++next;
+            linkPending_ = false;
+        }
+        Settle();
     }
+    dropped_.clear();
     at_ = upTo;
+}
+
+size_t Reader::Place(quint64 key) const {
+    return static_cast<size_t>((key * multiplier_) >> placeShift_);
+}
+
+quint32 Reader::NameOf(const StartTag& tag) {
+    // A name met before is found where its key places it: the one looked for most often.
+    if (tag.nameKey != 0) {
+        const quint32 there = slots_[Place(tag.nameKey)];
+        if (there != 0 && names_[there - 1].key == tag.nameKey)
+            return there - 1;
+    }
+    return NameLookedFor(tag);
+}
+
+quint32 Reader::NameLookedFor(const StartTag& tag) {
+    const qsizetype size = tag.nameEnd - tag.nameStart;
+    quint64 key = tag.nameKey;
+    if (key == 0) {
+        quint64 hash = ProcessSeed();
+        for (qsizetype k = tag.nameStart; k < tag.nameEnd; ++k)
+            hash = (hash ^ NameChar(page_[k])) * kNameHashPrime;
+        key = hash | kHashedName;
+    }
+    const size_t mask = slots_.size() - 1;
+    size_t slot = Place(key);
+    for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
+        const Name& known = names_[slots_[slot] - 1];
+        if (known.key == key &&
+            ((key & kHashedName) == 0 ||
+             (known.size == size && SameName(page_, known.start, tag.nameStart, size))))
+            return slots_[slot] - 1;
+    }
+    const auto number = static_cast<quint32>(names_.size());
+    names_.push_back(Name{tag.nameStart, size, key, KindsOf(page_, tag.nameStart, tag.nameEnd)});
+    slots_[slot] = number + 1;
+    // At most half the places taken: a name not there is found so at once.
+    if (names_.size() * 2 > slots_.size()) {
+        slots_.assign(slots_.size() * 2, 0);
+        --placeShift_;
+        for (quint32 k = 0; k < names_.size(); ++k) {
+            size_t free = Place(names_[k].key);
+            while (slots_[free] != 0)
+                free = (free + 1) & (slots_.size() - 1);
+            slots_[free] = k + 1;
+        }
+    }
+    return number;
 }
 
 template <bool Track>
@@ -417,15 +675,30 @@ bool Reader::Read(Tag& found, qsizetype stop) {
         start.fontLook = false;
         start.htmlEncoding = false;
         const qsizetype end = ReadTag<Track>(page, nameStart, nameEnd, tag, start);
+        start.nameStart = nameStart;
+        start.nameEnd = nameEnd;
         tag.complete = end >= 0;
         tag.end = end < 0 ? n : end;
         at_ = tag.end;
+        const bool link = nameEnd - nameStart == 1 && FoldLatin(page[nameStart].unicode()) == u'a';
         if constexpr (Track) {
-            if (end >= 0) {
-                if (closing)
-                    Ended(start.name);
+            if (end >= 0 && link) {
+                // What a link does to the elements open waits for its caller: it may be dropped.
+                link_ = start;
+                linkClosing_ = closing;
+                linkPending_ = true;
+            } else if (end >= 0 && closing) {
+                // Most end tags close the element open innermost, which the tree builder then
+                // closes alone (but for the body, the page, and "br" and "p" in svg or math).
+                const Name* innermost =
+                    start.nameKey != 0 && !open_.empty() ? &names_[open_.back().name] : nullptr;
+                if (innermost != nullptr && innermost->key == start.nameKey &&
+                    (innermost->kinds & (kStaysOpen | kEndsForeign)) == 0)
+                    PopOne();
                 else
-                    at_ = Started(start, end);
+                    Ended(NameOf(start));
+            } else if (end >= 0) {
+                at_ = Started(start, NameOf(start), end);
             }
         } else if (end >= 0 && !closing && nameEnd - nameStart >= 3) {
             // Without an svg or a math open the elements open change nothing: they are followed
@@ -438,7 +711,8 @@ bool Reader::Read(Tag& found, qsizetype stop) {
             }
             at_ = TextContentEnd(page, page.sliced(nameStart, nameEnd - nameStart), end);
         }
-        if (nameEnd - nameStart == 1 && FoldLatin(page[nameStart].unicode()) == u'a') {
+        if (link) {
+            linkStart_ = open;
             found = tag;
             return true;
         }
@@ -447,77 +721,76 @@ bool Reader::Read(Tag& found, qsizetype stop) {
     return false;
 }
 
-void Reader::Push(Open element) {
+void Reader::Push(quint32 number, Space space, bool htmlPoint, bool textPoint, bool boundary) {
     const auto at = static_cast<qsizetype>(open_.size());
-    qsizetype& innermost = innermost_.try_emplace(element.name, -1).first->second;
-    element.below = innermost;
-    innermost = at;
-    if (element.boundary)
-        boundaries_.push_back(at);
-    if (element.space == Space::Html) {
-        qsizetype& own = innermostOwn_.try_emplace(element.name, -1).first->second;
-        element.belowOwn = own;
-        own = at;
-        own_.push_back(at);
+    Name& name = names_[number];
+    const bool own = space == Space::Html;
+    open_.push_back(Open{number, space, htmlPoint, textPoint, boundary, name.innermost,
+                         own ? name.innermostOwn : -1, boundary_, own_});
+    name.innermost = at;
+    if (boundary)
+        boundary_ = at;
+    if (own) {
+        name.innermostOwn = at;
+        own_ = at;
     }
-    open_.push_back(std::move(element));
+}
+
+void Reader::PopOne() {
+    const Open& last = open_.back();
+    Name& name = names_[last.name];
+    name.innermost = last.below;
+    if (last.space == Space::Html)
+        name.innermostOwn = last.belowOwn;
+    boundary_ = last.boundaryBelow;
+    own_ = last.ownBelow;
+    open_.pop_back();
 }
 
 void Reader::PopTo(size_t depth) {
-    while (open_.size() > depth) {
-        const Open& last = open_.back();
-        const auto at = static_cast<qsizetype>(open_.size()) - 1;
-        innermost_[last.name] = last.below;
-        if (last.space == Space::Html)
-            innermostOwn_[last.name] = last.belowOwn;
-        if (!boundaries_.empty() && boundaries_.back() == at)
-            boundaries_.pop_back();
-        if (!own_.empty() && own_.back() == at)
-            own_.pop_back();
-        open_.pop_back();
-    }
+    while (open_.size() > depth)
+        PopOne();
 }
 
-qsizetype Reader::Started(const StartTag& tag, qsizetype after) {
+qsizetype Reader::Started(const StartTag& tag, quint32 name, qsizetype after) {
     if (open_.empty() || open_.back().space == Space::Html)
-        return HtmlStarted(tag, after);
+        return HtmlStarted(tag, name, after);
     const Open& top = open_.back();
     const Space space = top.space;
+    const quint32 kinds = names_[name].kinds;
     // Where the page's own tags are read as they are outside.
-    if (top.htmlPoint || (top.textPoint && tag.name != u"mglyph" && tag.name != u"malignmark") ||
-        (space == Space::Math && top.name == u"annotation-xml" && tag.name == u"svg"))
-        return HtmlStarted(tag, after);
-    if (OneOf(tag.name, kBreakOut) || (tag.name == u"font" && tag.fontLook)) {
+    if (top.htmlPoint || (top.textPoint && (kinds & kMathGlyph) == 0) ||
+        (space == Space::Math && (names_[top.name].kinds & kAnnotationXml) != 0 &&
+         (kinds & kSvgName) != 0))
+        return HtmlStarted(tag, name, after);
+    if ((kinds & kBreakOut) != 0 || ((kinds & kFontName) != 0 && tag.fontLook)) {
         PopForeign();
-        return HtmlStarted(tag, after);
+        return HtmlStarted(tag, name, after);
     }
     if (tag.selfClosing)
         return after;
-    Open element{tag.name, space};
     if (space == Space::Svg) {
-        element.htmlPoint = OneOf(tag.name, kSvgHtmlPoints);
-        element.boundary = element.htmlPoint;
+        const bool htmlPoint = (kinds & kSvgHtmlPoint) != 0;
+        Push(name, space, htmlPoint, false, htmlPoint);
     } else {
-        element.textPoint = OneOf(tag.name, kMathTextPoints);
-        element.htmlPoint = tag.name == u"annotation-xml" && tag.htmlEncoding;
-        element.boundary = element.textPoint || tag.name == u"annotation-xml";
+        const bool textPoint = (kinds & kMathTextPoint) != 0;
+        const bool annotation = (kinds & kAnnotationXml) != 0;
+        Push(name, space, annotation && tag.htmlEncoding, textPoint, textPoint || annotation);
     }
-    Push(std::move(element));
     return after;
 }
 
-qsizetype Reader::HtmlStarted(const StartTag& tag, qsizetype after) {
-    if (tag.name == u"svg" || tag.name == u"math") {
-        if (!tag.selfClosing) {
-            Push(Open{tag.name, tag.name == u"svg" ? Space::Svg : Space::Math});
-            foreignSeen_ = true;
-        }
+qsizetype Reader::HtmlStarted(const StartTag& tag, quint32 name, qsizetype after) {
+    const quint32 kinds = names_[name].kinds;
+    if ((kinds & (kSvgName | kMathName)) != 0) {
+        if (!tag.selfClosing)
+            Push(name, (kinds & kSvgName) != 0 ? Space::Svg : Space::Math, false, false, false);
         return after;
     }
-    if (OneOf(tag.name, kVoid))
+    if ((kinds & kVoid) != 0)
         return after;
-    Push(Open{tag.name, Space::Html, false, false, OneOf(tag.name, kHtmlBoundaries)});
-    return TextContentEnd(page_, QStringView(tag.name), after);
+    Push(name, Space::Html, false, false, (kinds & kHtmlBoundary) != 0);
+    return TextElementEnd(page_, TextElementOf(kinds), after);
 }
 
 void Reader::PopForeign() {
@@ -528,26 +801,24 @@ void Reader::PopForeign() {
     PopTo(depth);
 }
 
-void Reader::Ended(const std::u16string& name) {
+void Reader::Ended(quint32 number) {
+    const Name& name = names_[number];
     if (Foreign()) {
-        const auto found = innermost_.find(name);
-        const qsizetype at = found == innermost_.end() ? -1 : found->second;
-        if (name == u"br" || name == u"p") {
+        if ((name.kinds & kEndsForeign) != 0) {
             PopForeign();
-        } else if (at >= 0 && at > (own_.empty() ? -1 : own_.back())) {
+        } else if (name.innermost >= 0 && name.innermost > own_) {
             // The innermost of that name is among the foreign elements innermost: it closes
             // with all above it.
-            PopTo(static_cast<size_t>(at));
+            PopTo(static_cast<size_t>(name.innermost));
             return;
         }
     }
     // The body and the page stay open to its end.
-    if (name == u"body" || name == u"html")
+    if ((name.kinds & kStaysOpen) != 0)
         return;
     // The innermost element of the page's own of that name, unless a boundary stands above it.
-    const auto found = innermostOwn_.find(name);
-    const qsizetype at = found == innermostOwn_.end() ? -1 : found->second;
-    if (at < 0 || (!boundaries_.empty() && boundaries_.back() > at))
+    const qsizetype at = name.innermostOwn;
+    if (at < 0 || boundary_ > at)
         return;
     PopTo(static_cast<size_t>(at));
 }

@@ -1,6 +1,7 @@
 #include "platform/browser/MetaCharset.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "platform/browser/EncodingLabels.h"
@@ -261,9 +262,23 @@ Scan Prescan(const QByteArray& page, qsizetype limit) {
 bool MayDeclare(const QByteArray& page) {
     static constexpr char kWord[] = "charset";
     const qsizetype length = sizeof(kWord) - 1;
-    for (qsizetype at = 0; at + length <= page.size(); ++at) {
-        if (Lower(page[at]) == kWord[0] && StartsWithNoCase(page, at, page.size(), kWord))
+    const char* bytes = page.constData();
+    // Eight bytes at a time are passed over while none of them is a "c" in either case: with
+    // the case bit set, only "c" and "C" make "c", and a byte of the word XOR "c" is zero there.
+    constexpr quint64 kEveryByte = 0x0101010101010101ULL;
+    for (qsizetype at = 0; at + length <= page.size();) {
+        if (at + 8 <= page.size()) {
+            quint64 word = 0;
+            std::memcpy(&word, bytes + at, sizeof word);
+            const quint64 apart = (word | kEveryByte * 0x20) ^ (kEveryByte * 'c');
+            if (((apart - kEveryByte) & ~apart & kEveryByte * 0x80) == 0) {
+                at += 8;
+                continue;
+            }
+        }
+        if (Lower(bytes[at]) == kWord[0] && StartsWithNoCase(page, at, page.size(), kWord))
             return true;
+        ++at;
     }
     return false;
 }

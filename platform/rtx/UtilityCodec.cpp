@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -587,11 +589,35 @@ QString FromByteTable(const QByteArray& bytes, unsigned char first,
     QString out(bytes.size(), Qt::Uninitialized);
     QChar* w = out.data();
     const auto* r = reinterpret_cast<const unsigned char*>(bytes.constData());
-    for (qsizetype i = 0, n = bytes.size(); i < n; ++i) {
+    const auto one = [first, high](unsigned char byte) {
         // Bytes below `first` wrap round to beyond the table.
-        const size_t at = static_cast<unsigned char>(r[i] - first);
-        w[i] = QChar(at < high.size() ? high[at] : char16_t{r[i]});
+        const size_t at = static_cast<unsigned char>(byte - first);
+        return QChar(at < high.size() ? high[at] : char16_t{byte});
+    };
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    // Text is mostly ASCII, which a table from 0x80 on leaves as it is: eight bytes at a time
+    // without their top bits are widened as they are, four to a word.
+    constexpr quint64 kTopBits = 0x8080808080808080ULL;
+    const auto widen = [](quint64 four) {
+        four = (four | four << 16) & 0x0000FFFF0000FFFFULL;
+        return (four | four << 8) & 0x00FF00FF00FF00FFULL;
+    };
+    for (; i + 8 <= n; i += 8) {
+        quint64 word = 0;
+        std::memcpy(&word, r + i, sizeof word);
+        if (std::endian::native == std::endian::little && first >= 0x80 && (word & kTopBits) == 0) {
+            const quint64 low = widen(word & 0xFFFFFFFFULL);
+            const quint64 upper = widen(word >> 32);
+            std::memcpy(w + i, &low, sizeof low);
+            std::memcpy(w + i + 4, &upper, sizeof upper);
+        } else {
+            for (qsizetype k = 0; k < 8; ++k)
+                w[i + k] = one(r[i + k]);
+        }
     }
+    for (; i < n; ++i)
+        w[i] = one(r[i]);
     return out;
 }
 

@@ -48,6 +48,24 @@ TEST(MetaCharsetTest, APageWithADeclarationIsNeverPassedOver) {
     EXPECT_FALSE(MetaCharset::MayDeclare("charse"));
 }
 
+// The quick look reads eight bytes at a time: the word is found wherever it stands against
+// them, at the page's end too, and a word cut short or a page of "c"s is no declaration.
+TEST(MetaCharsetTest, TheQuickLookFindsTheWordWhereverItStands) {
+    for (qsizetype before = 0; before <= 17; ++before) {
+        for (const QByteArray& word :
+             {QByteArray("charset"), QByteArray("CHARSET"), QByteArray("cHaRsEt")}) {
+            const QByteArray filler(before, 'x');
+            EXPECT_TRUE(MetaCharset::MayDeclare(filler + word)) << before;
+            EXPECT_TRUE(MetaCharset::MayDeclare(filler + word + QByteArray(9, 'y'))) << before;
+            EXPECT_FALSE(MetaCharset::MayDeclare(filler + word.left(6))) << before;
+            EXPECT_FALSE(MetaCharset::MayDeclare(filler + word.left(6) + "x" + word.mid(6)))
+                << before;
+        }
+    }
+    EXPECT_FALSE(MetaCharset::MayDeclare(QByteArray(20000, 'c') + "harse"));
+    EXPECT_TRUE(MetaCharset::MayDeclare(QByteArray(20000, 'c') + "harset"));
+}
+
 // A page's encoding as a browser finds it: the byte order mark before any declaration, then the
 // first declaration whose label the encoding standard's table knows; UTF-16 named in a page's
 // own bytes reads as UTF-8, x-user-defined as windows-1252. Its text is read in that encoding.

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "PageLinks.h"
 #include "TestFiles.h"
 #include "client/output/ExportPage.h"
 #include "client/present/KXCliModMerge.h"
@@ -195,6 +197,105 @@ TEST(ExportPageTest, PagesBecomeUtf8WithTheProgramsLinksAsText) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(ExportPage::ForFile(c.page), c.file) << c.name;
+}
+
+namespace {
+
+// Whether an address of the program is written anywhere in `file`, as a link or not: its
+// numeric references and those that make a colon, a tab or a line feed decoded, tabs and line
+// ends left out, in any case. A check apart from the export's reading of tags, for pages whose
+// every address stands in a link.
+bool AnyProgramAddress(const QByteArray& file) {
+    QString text = QString::fromUtf8(file);
+    static const QRegularExpression numeric(QStringLiteral("&#([xX][0-9a-fA-F]+|[0-9]+);?"));
+    for (QRegularExpressionMatch m = numeric.match(text); m.hasMatch(); m = numeric.match(text)) {
+        const QString digits = m.captured(1);
+        const bool hex = digits.startsWith(u'x') || digits.startsWith(u'X');
+        const uint code = hex ? digits.mid(1).toUInt(nullptr, 16) : digits.toUInt();
+        text.replace(m.capturedStart(), m.capturedLength(), QChar(static_cast<char16_t>(code)));
+    }
+    text.replace(QStringLiteral("&colon;"), QStringLiteral(":"), Qt::CaseInsensitive);
+    text.remove(QStringLiteral("&Tab;"));
+    text.remove(QStringLiteral("&NewLine;"));
+    text.remove(u'\t');
+    text.remove(u'\n');
+    text.remove(u'\r');
+    return text.contains(QStringLiteral("dvq:"), Qt::CaseInsensitive);
+}
+
+// A page of `count` program links each holding an svg that its end closes, then a title.
+QByteArray LinkEndsClosingSvg(int count) {
+    QByteArray page;
+    for (int k = 0; k < count; ++k)
+        page += "<a href=\"dvq:x\"><svg></a><title>";
+    return page;
+}
+
+}  // namespace
+
+// Pages made to hide a link of the program from the export: with a link's end taken out what
+// follows is read inside an svg or a math, where a title, a style or a script holds markup. The
+// file holds no link of the program as a page's parser reads it, and where every address of the
+// page stood in a link, no address at all.
+TEST(ExportPageTest, PagesMadeToHideAProgramLinkLeaveNone) {
+    const struct {
+        const char* name;
+        QByteArray page;
+        bool everyAddressALink;
+    } cases[] = {
+        {"a link's end that closed an svg", LinkEndsClosingSvg(40), true},
+        {"inside each other",
+         "<a href=dvq:1><a href=dvq:2><svg></a></a><title><a href=dvq:3>x</a></title>", true},
+        {"a math's", "<a href=dvq:1><math></a><style><a href=dvq:2>b</a></style>", true},
+        {"an svg opened in a link of a link",
+         "<a href=dvq:1>a<a href='http://x'>b<svg></a></a><title><a href=dvq:2>c</a>", false},
+        {"a comment in svg's title",
+         "<a href=dvq:1><svg></a><title><!--</title><a href=dvq:2>x</a>--><a href=dvq:3>y", false},
+        {"a section of text in svg",
+         "<a href=dvq:1><svg></a><![CDATA[</svg><a href=dvq:2>y</a>]]><a href=dvq:3>z</a>", false},
+        {"upper case and references in the scheme",
+         "<A HREF=\"D&#86;Q:1\"><SVG></A><TITLE><A HREF='&#100;vq&colon;2'>x</A></TITLE>"
+         "<a href=\"&#x64;&Tab;vq:3\">y</a>",
+         true},
+        {"a \"<\" before a tag taken out", "<a href=dvq:1><svg><</a><title><a href=dvq:2>y", true},
+        {"a link closed at once in svg",
+         "<a href=http://x><svg><a href=dvq:1/></a><title><a href=dvq:2>y</a></title>", true},
+        {"svg's desc", "<svg><desc><a href=dvq:1><svg></a><title><a href=dvq:2>x</a>", true},
+        {"a font with a look", "<a href=dvq:1><svg></a><font color=red><title><a href=dvq:2>",
+         false},
+        {"unclosed tags and a cut address",
+         "<a href=dvq:1><svg><g><desc></a><title><a href=dvq:2>x<a href=\"dvq:3", false},
+        {"the first svg after links",
+         "<a href=dvq:0>z</a><b><a href=dvq:1><svg></a></b><title><a href=dvq:2>y</a>", false},
+        {"math's text and annotation",
+         "<math><mi><a href=dvq:1><svg></a><title><a href=dvq:2></title></mi>"
+         "<annotation-xml encoding=\"text/html\"><a href=dvq:3><svg></a><xmp><a href=dvq:4>",
+         true},
+        {"svg's plaintext and script",
+         "<a href=dvq:1><svg></a><script><a href=dvq:2>x</a></script><plaintext><a href=dvq:3>",
+         true},
+        {"elements left open deep in svg",
+         "<svg>" + QByteArray(2000, 'x').replace("x", "<g>") + "<a href=dvq:1><svg></a>" +
+             QByteArray(500, 'x').replace("x", "</q>") + "<title><a href=dvq:2>y</a>",
+         true},
+    };
+    for (const auto& c : cases) {
+        const QByteArray file = ExportPage::ForFile(c.page);
+        EXPECT_FALSE(PageLinks(QString::fromUtf8(file)).AnyToProgram())
+            << c.name << ": " << file.constData();
+        if (c.everyAddressALink) {
+            EXPECT_FALSE(AnyProgramAddress(file)) << c.name << ": " << file.constData();
+        }
+    }
+}
+
+// The page that once took as many readings as it has links: one reading, whatever its length.
+TEST(ExportPageTest, ThousandsOfLinkEndsClosingSvgAreTakenOutInOneReading) {
+    const int count = 16000;
+    QByteArray written = "<meta charset=\"utf-8\">";
+    for (int k = 0; k < count; ++k)
+        written += "<svg><title>";
+    EXPECT_EQ(ExportPage::ForFile(LinkEndsClosingSvg(count)), written);
 }
 
 // A tag that names a charset more than once is written with one name, UTF-8, and a tag that

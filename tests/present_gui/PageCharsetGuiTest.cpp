@@ -206,3 +206,35 @@ TEST_F(PageCharsetGuiTest, AnExportedPageHoldsNoLinkIntoTheProgramForTheEngine) 
             << file.constData() << " / " << read.toStdString();
     }
 }
+
+// Pages made to hide a link of the program from the export: a link's end that closed the svg or
+// the math it held is taken out, and what follows stands inside them, where a title, a style or
+// a script holds markup. The engine finds no link of the program in the file written.
+TEST_F(PageCharsetGuiTest, PagesMadeToHideAProgramLinkExportWithNoneForTheEngine) {
+    QByteArray closing;
+    for (int k = 0; k < 300; ++k)
+        closing += "<a href=\"dvq:x\"><svg></a><title>";
+    const QByteArray pages[] = {
+        closing,
+        "<a href=dvq:1><a href=dvq:2><svg></a></a><title><a href=dvq:3>x</a></title>",
+        "<a href=dvq:1><math></a><style><a href=dvq:2>b</a></style>",
+        "<a href=dvq:1>a<a href='http://x'>b<svg></a></a><title><a href=dvq:2>c</a>",
+        "<a href=dvq:1><svg></a><title><!--</title><a href=dvq:2>x</a>--><a href=dvq:3>y",
+        "<a href=dvq:1><svg></a><![CDATA[</svg><a href=dvq:2>y</a>]]><a href=dvq:3>z</a>",
+        "<A HREF=\"D&#86;Q:1\"><SVG></A><TITLE><A HREF='&#100;vq&colon;2'>x</A></TITLE>",
+        "<a href=dvq:1><svg><</a><title><a href=dvq:2>y",
+        "<a href=http://x><svg><a href=dvq:1/></a><title><a href=dvq:2>y</a></title>",
+        "<svg><desc><a href=dvq:1><svg></a><title><a href=dvq:2>x</a>",
+        "<a href=dvq:1><svg></a><font color=red><title><a href=dvq:2>",
+        "<a href=dvq:1><svg><g><desc></a><title><a href=dvq:2>x<a href=\"dvq:3",
+        "<a href=dvq:0>z</a><b><a href=dvq:1><svg></a></b><title><a href=dvq:2>y</a>",
+        "<math><mi><a href=dvq:1><svg></a><title><a href=dvq:2></title></mi>"
+        "<annotation-xml encoding=\"text/html\"><a href=dvq:3><svg></a><xmp><a href=dvq:4>",
+        "<a href=dvq:1><svg></a><script><a href=dvq:2>x</a></script><plaintext><a href=dvq:3>",
+    };
+    for (const QByteArray& page : pages) {
+        const QByteArray file = ExportPage::ForFile(page);
+        EXPECT_EQ(EngineProgramLinks(file).section(u'|', 0, 0), QStringLiteral("0"))
+            << file.left(300).constData();
+    }
+}

@@ -43,6 +43,19 @@ TEST(UtilityCodecTest, BytesGiveTheirCharacters) {
     }
 }
 
+// Plain ASCII is read eight bytes at a time: a byte of the table's is read as such wherever it
+// stands against them, at the text's end too.
+TEST(UtilityCodecTest, ABytePastAsciiIsReadWhereverItStands) {
+    for (qsizetype before = 0; before <= 17; ++before) {
+        for (qsizetype after : {0, 1, 7, 8, 9}) {
+            const QByteArray bytes = QByteArray(before, 'a') + "\x80\xE0" + QByteArray(after, 'b');
+            const QString expected =
+                QString(before, u'a') + QStringLiteral(u"\u20AC\u00E0") + QString(after, u'b');
+            EXPECT_EQ(FromCp1252(bytes), expected) << before << " " << after;
+        }
+    }
+}
+
 TEST(UtilityCodecTest, CharactersOutsideTheCodePageAreTransliteratedAndCounted) {
     struct Case {
         QString text;
