@@ -293,12 +293,13 @@ QString romanisedWhole(const QString& text) {
 }
 
 // The stored words of a text that Windows-1252 holds whole or that ICU romanises whole: the
-// characters of its romanisation (of the text as it is, when it has no letters to romanise) as
-// Windows-1252 keeps them.
-QStringList wordsRomanisedWhole(const QString& text) {
+// characters of its romanisation as Windows-1252 keeps them. A text is romanised, and so composed,
+// only when the whole text it stands in (`romanise`) has letters to romanise; else it is read as
+// it is.
+QStringList wordsRomanisedWhole(const QString& text, bool romanise) {
     if (inCp1252(text))
         return wordsOf(text);
-    return wordsOf(inCp1252Read(hasLettersToRomanise(text) ? romanisedWhole(text) : text));
+    return wordsOf(inCp1252Read(romanise ? romanisedWhole(text) : text));
 }
 
 // The longest text that the romaniser must give as ICU whole does, whatever its letters: a couple
@@ -354,8 +355,9 @@ bool unreal(const QString& text) {
 // or for each part between blanks of real text; false for any other text.
 bool expectedWords(const QString& text, QStringList& words) {
     words.clear();
+    const bool romanise = hasLettersToRomanise(text);
     if (text.size() <= kWholeMost) {
-        words = wordsRomanisedWhole(text);
+        words = wordsRomanisedWhole(text, romanise);
         return true;
     }
     if (unreal(text))
@@ -363,7 +365,7 @@ bool expectedWords(const QString& text, QStringList& words) {
     for (const QString& part : partsAtBlanks(text)) {
         if (part.size() > kWholeMost)
             return false;
-        words += wordsRomanisedWhole(part);
+        words += wordsRomanisedWhole(part, romanise);
     }
     return true;
 }
