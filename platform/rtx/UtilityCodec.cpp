@@ -361,6 +361,9 @@ constexpr qsizetype kRomanisedMarks = 3;
 // A Greek vowel, with or without accents and breathings: the rough breathing's rules read runs of
 // them (U+1F00 to U+1FFF are letters with accents, all vowels but the rho with breathings).
 bool greekVowel(char16_t c) {
+    // Most letters looked at are of no Greek block at all.
+    if (c < 0x0386 || (c > 0x03CE && c < 0x1F00) || c > 0x1FFF)
+        return false;
     static constexpr std::u16string_view kVowels =
         u"\u03B1\u03B5\u03B7\u03B9\u03BF\u03C5\u03C9\u0391\u0395\u0397\u0399\u039F\u03A5\u03A9";
     if (kVowels.find(c) != std::u16string_view::npos)
