@@ -1,7 +1,8 @@
 // One long word of another script (tests/rtx/ScriptRuns.h): its stored form, and its index
 // words with the words as written (what the query runner asks for each row), from 256 letters
 // to 16,000: a row holds at most 4,000, a field's value more. The stored form of each length costs
-// the same for each letter.
+// the same for each letter. A few letters of each script are cut into words before any row, so
+// that the first row a process runs does not pay for setting up ICU's romanisation.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,14 @@
 namespace {
 
 using ScriptRuns::Script;
+
+// Sets up ICU's romanisation of the script's letters and the words' splitter, once for the process
+// before any row.
+void warm(const Script& script) {
+    QStringList written;
+    benchmark::DoNotOptimize(
+        KxRtxOle::Utility::IndexWords(ScriptRuns::LongWord(script, 64), &written));
+}
 
 void BM_StoredForm(benchmark::State& state, const Script& script) {
     const QString text = ScriptRuns::LongWord(script, state.range(0));
@@ -33,6 +42,7 @@ void BM_IndexWordsAsWritten(benchmark::State& state, const Script& script) {
 
 int registerAll() {
     for (const Script& script : ScriptRuns::kScripts) {
+        warm(script);
         for (const auto& [kind, function] :
              {std::pair{"StoredForm", &BM_StoredForm},
               std::pair{"IndexWordsAsWritten", &BM_IndexWordsAsWritten}}) {

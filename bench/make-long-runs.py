@@ -3,7 +3,8 @@
 catalogue builder romanises, to time the builder on them and to compare the catalogues that two
 builds of it make from the same records:
     python3 bench/make-long-runs.py KIND OUT.mrc [RECORDS [LETTERS]]
-KIND: greek-vowels (a run of Greek alpha), arabic-points (Arabic letters with their vowel
+KIND: greek-vowels (a run of Greek alpha), greek-rough (a run of alpha with a rough breathing,
+whose romanisation moves every breathing to the run's front), arabic-points (Arabic letters with their vowel
 points), thai or hebrew-points (Hebrew letters with their points); 300 records of 1,000 letters
 unless given.
 """
@@ -20,6 +21,7 @@ _spec.loader.exec_module(demo)
 
 RUNS = {
     "greek-vowels": "\u03b1",
+    "greek-rough": "\u1f01",
     "arabic-points": "\u0643\u064e\u062a\u064e\u0628\u064e\u0651\u064f",
     "thai": "\u0e20\u0e32\u0e29\u0e32\u0e44\u0e17\u0e22",
     "hebrew-points": "\u05e2\u05b4\u05d1\u05b0\u05e8\u05b4\u05d9\u05ea\u05e9\u05c1\u05bc",

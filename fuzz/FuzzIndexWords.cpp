@@ -1,15 +1,18 @@
 // Feeds arbitrary text to the words splitter that the catalogue builder and the query runner
 // share, as a reader may type it into a words row: what the search will seek (the stored words)
 // and what the form given back shows (the words as written) must agree. The stored words are
-// checked against an oracle of this target's own, which shares nothing with the romaniser's pieces:
-// ICU's romanisation called directly on the whole of a short text, and on each part between blanks
-// of a longer text of real words (whose words are those of its parts one after another); a text
-// that Windows-1252 holds whole is its own stored text; the stored words joined again give
-// themselves. Each word as written is
-// either the part of the text it was cut from, whole graphemes with every mark that goes with
-// its letters, or its stored word when no part gives it; either way it gives its stored word
-// alone, one for one; and no run of marks is kept past the cap that bounds the cost.
+// checked against an oracle of this target's own, which shares no code with what it checks (its
+// cap on runs of marks, its Windows-1252 and its splitting into words are its own): ICU's
+// romanisation and composition called directly on the whole of a short text, and on each part
+// between blanks of a longer text of real words (whose words are those of its parts one after
+// another); a text that Windows-1252 holds whole is its own stored text; the stored words joined
+// again give themselves. Each word as written is either the part of the text it was cut from,
+// whole graphemes with every mark that goes with its letters, or its stored word when no part
+// gives it; either way it gives its stored word alone, one for one; and no run of marks is kept
+// past the cap that bounds the cost.
+#include <unicode/normalizer2.h>
 #include <unicode/translit.h>
+#include <unicode/uniset.h>
 #include <unicode/unistr.h>
 #include <QDeadlineTimer>
 #include <QStringList>
@@ -18,10 +21,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include "FuzzInput.h"
 #include "client/database/SearchLimits.h"
-#include "platform/rtx/SortTable.h"
 #include "platform/rtx/UtilityCodec.h"
 #include "platform/rtx/UtilityText.h"
 
@@ -87,14 +90,161 @@ bool isMark(char32_t c) {
            category == QChar::Mark_Enclosing;
 }
 
-// The words of a stored text: its runs of characters that the default sort form does not make
-// a blank.
+// The oracle's own statement of what the stored form keeps: nothing below comes from the code it
+// checks. A run of marks keeps its first thirty (Unicode's stream-safe bound, the documented cap).
+constexpr qsizetype kMarksKept = 30;
+
+QString cappedMarks(const QString& text) {
+    QString out;
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        // A half of a pair alone is a character of its own, kept as it is.
+        const bool pair =
+            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        const char32_t c = pair ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
+                                : char32_t{text.at(i).unicode()};
+        run = isMark(c) ? run + 1 : 0;
+        if (run <= kMarksKept)
+            out += text.mid(i, pair ? 2 : 1);
+        i += pair ? 1 : 0;
+    }
+    return out;
+}
+
+// Windows-1252's characters: Latin-1 but for 0x80-0x9F, where it has these and keeps its five
+// undefined bytes as the controls of the same value.
+bool inCp1252(char32_t c) {
+    static constexpr std::u16string_view kHigh =
+        u"\u20AC\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160\u2039\u0152\u017D\u2018"
+        u"\u2019\u201C\u201D\u2022\u2013\u2014\u02DC\u2122\u0161\u203A\u0153\u017E\u0178"
+        u"\u0081\u008D\u008F\u0090\u009D";
+    return c < 0x80 || (c >= 0xA0 && c <= 0xFF) ||
+           (c <= 0xFFFF && kHigh.find(static_cast<char16_t>(c)) != std::u16string_view::npos);
+}
+
+bool inCp1252(const QString& text) {
+    const QList<uint> codes = text.toUcs4();
+    return std::all_of(codes.cbegin(), codes.cend(), [](uint c) { return inCp1252(char32_t{c}); });
+}
+
+// What a reader of the catalogue expects for the letters and signs that Windows-1252 lacks and
+// that decompose to nothing it has: pairs of the character and its stand-in.
+const char16_t* const kStandIns[] = {
+    u"\u0110D", u"\u0111d",  u"\u0126H", u"\u0127h",  u"\u0131i",      u"\u0141L",  u"\u0142l",
+    u"\u014AN", u"\u014Bn",  u"\u0166T", u"\u0167t",  u"\u02B9'",      u"\u02BB'",  u"\u02BC'",
+    u"\u02C8'", u"\u2010-",  u"\u2011-", u"\u2012-",  u"\u2015\u2014", u"\u201B'",  u"\u201F\"",
+    u"\u2032'", u"\u2033\"", u"\u2035`", u"\u2043-",  u"\u2044/",      u"\u2190<-", u"\u2192->",
+    u"\u2212-", u"\u2215/",  u"\u2217*", u"\u2264<=", u"\u2265>="};
+
+bool standIn(char32_t c, QString& out) {
+    for (const char16_t* pair : kStandIns) {
+        if (char32_t{pair[0]} == c) {
+            out += QString::fromUtf16(pair + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+const icu::Normalizer2& icuForm(bool compatibility) {
+    static const icu::Normalizer2* const forms[2] = {
+        [] {
+            UErrorCode status = U_ZERO_ERROR;
+            return icu::Normalizer2::getNFCInstance(status);
+        }(),
+        [] {
+            UErrorCode status = U_ZERO_ERROR;
+            return icu::Normalizer2::getNFKDInstance(status);
+        }()};
+    check(forms[compatibility ? 1 : 0] != nullptr, __LINE__);
+    return *forms[compatibility ? 1 : 0];
+}
+
+QString icuNormalized(const QString& text, bool compatibility) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString u(reinterpret_cast<const UChar*>(text.utf16()),
+                               static_cast<int32_t>(text.size()));
+    const icu::UnicodeString out = icuForm(compatibility).normalize(u, status);
+    check(U_SUCCESS(status), __LINE__);
+    return QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());
+}
+
+// The characters that stand for one that Windows-1252 lacks: its stand-in, else its compatibility
+// decomposition without the marks when Windows-1252 has every part (or a stand-in for it), else
+// "?".
+QString cp1252For(char32_t c) {
+    QString out;
+    if (standIn(c, out))
+        return out;
+    for (const char32_t part : icuNormalized(QString::fromUcs4(&c, 1), true).toUcs4()) {
+        if (isMark(part))
+            continue;
+        if (inCp1252(part))
+            out += QString::fromUcs4(&part, 1);
+        else if (!standIn(part, out))
+            return QStringLiteral("?");
+    }
+    return out.isEmpty() ? QStringLiteral("?") : out;
+}
+
+// The text in Windows-1252, read back: a mark joins the character before it where that gives one
+// that Windows-1252 has and the character was kept as written, else it is left out.
+QString inCp1252Read(const QString& text) {
+    QString out;
+    bool lastKept = false;
+    for (const char32_t c : text.toUcs4()) {
+        if (inCp1252(c)) {
+            out += QString::fromUcs4(&c, 1);
+            lastKept = true;
+        } else if (isMark(c)) {
+            if (!lastKept)
+                continue;
+            const QString joined = icuNormalized(out.right(1) + QString::fromUcs4(&c, 1), false);
+            if (joined.size() == 1 && inCp1252(char32_t{joined.at(0).unicode()}))
+                out.back() = joined.at(0);
+        } else {
+            out += cp1252For(c);
+            lastKept = false;
+        }
+    }
+    return out;
+}
+
+// Whether a character of stored text parts words, as the default sort form makes it a blank:
+// blanks, line ends, punctuation and symbols, and numbers other than digits (a fraction, not a
+// superscript digit).
+bool partsWords(QChar c) {
+    if (c.unicode() >= 0x09 && c.unicode() <= 0x0D)
+        return true;
+    switch (c.category()) {
+        case QChar::Separator_Space:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+        case QChar::Punctuation_Connector:
+        case QChar::Punctuation_Dash:
+        case QChar::Punctuation_Open:
+        case QChar::Punctuation_Close:
+        case QChar::Punctuation_InitialQuote:
+        case QChar::Punctuation_FinalQuote:
+        case QChar::Punctuation_Other:
+        case QChar::Symbol_Math:
+        case QChar::Symbol_Currency:
+        case QChar::Symbol_Modifier:
+        case QChar::Symbol_Other:
+            return true;
+        case QChar::Number_Other:
+            return c.digitValue() < 0;
+        default:
+            return false;
+    }
+}
+
+// The words of a stored text: its runs of characters that part no words.
 QStringList wordsOf(const QString& stored) {
-    const KxRtxOle::SortTable& table = KxRtxOle::SortTable::Default();
     QStringList words;
     QString word;
     for (const QChar c : stored) {
-        if (table.Codes(c.unicode()) != u" ") {
+        if (!partsWords(c)) {
             word += c;
             continue;
         }
@@ -107,19 +257,26 @@ QStringList wordsOf(const QString& stored) {
     return words;
 }
 
-// Whether Windows-1252 has every character of the text: it is then stored as it is.
-bool inCp1252(const QString& text) {
-    static const QString kHigh = QStringLiteral(
-        "\u20AC\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160\u2039\u0152\u017D\u2018"
-        "\u2019\u201C\u201D\u2022\u2013\u2014\u02DC\u2122\u0161\u203A\u0153\u017E\u0178");
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
-        return c.unicode() < 0x80 || (c.unicode() >= 0xA0 && c.unicode() <= 0xFF) ||
-               kHigh.contains(c);
-    });
+// The letters that ICU's romanisation takes (its own filter), less those of no script.
+bool toRomanise(char32_t c) {
+    static const icu::UnicodeSet letters = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::UnicodeSet set(
+            icu::UnicodeString::fromUTF8("[^[:Latin:][:Common:][:Inherited:][:Unknown:]]"), status);
+        check(U_SUCCESS(status), __LINE__);
+        set.freeze();
+        return set;
+    }();
+    return letters.contains(static_cast<UChar32>(c));
 }
 
-// ICU's romanisation of the whole text at once, composed: what the romaniser, however it cuts
-// the text, must give.
+bool hasLettersToRomanise(const QString& text) {
+    const QList<uint> codes = text.toUcs4();
+    return std::any_of(codes.cbegin(), codes.cend(), [](uint c) { return toRomanise(c); });
+}
+
+// ICU's romanisation of the whole text at once, composed by ICU: what the romaniser, however it
+// cuts the text, must give.
 QString romanisedWhole(const QString& text) {
     static const std::unique_ptr<icu::Transliterator> romaniser = [] {
         UErrorCode status = U_ZERO_ERROR;
@@ -132,16 +289,17 @@ QString romanisedWhole(const QString& text) {
     icu::UnicodeString u(reinterpret_cast<const UChar*>(text.utf16()),
                          static_cast<int32_t>(text.size()));
     romaniser->transliterate(u);
-    return QString(reinterpret_cast<const QChar*>(u.getBuffer()), u.length())
-        .normalized(QString::NormalizationForm_C);
+    return icuNormalized(QString(reinterpret_cast<const QChar*>(u.getBuffer()), u.length()), false);
 }
 
-// The stored words of a text that Windows-1252 holds whole or that ICU romanises whole: the bytes
-// of its romanisation, which has no letters left to romanise, as the conversion keeps them.
-QStringList wordsRomanisedWhole(const QString& text) {
+// The stored words of a text that Windows-1252 holds whole or that ICU romanises whole: the
+// characters of its romanisation as Windows-1252 keeps them. A text is romanised, and so composed,
+// only when the whole text it stands in (`romanise`) has letters to romanise; else it is read as
+// it is.
+QStringList wordsRomanisedWhole(const QString& text, bool romanise) {
     if (inCp1252(text))
         return wordsOf(text);
-    return wordsOf(U::FromCp1252(U::ToCp1252(romanisedWhole(text))));
+    return wordsOf(inCp1252Read(romanise ? romanisedWhole(text) : text));
 }
 
 // The longest text that the romaniser must give as ICU whole does, whatever its letters: a couple
@@ -149,6 +307,8 @@ QStringList wordsRomanisedWhole(const QString& text) {
 // (Greek vowels whose rough breathings all move to the run's front, letters with stacks of marks)
 // is no real text, and is cut where it comes.
 constexpr qsizetype kWholeMost = 128;
+// The longest run of Greek letters that real text has: a long word's, a letter's context and more.
+constexpr qsizetype kGreekRunMost = 16;
 
 // The parts of a text between its blanks (the blanks with the part before them), which the
 // romanisation reads apart: a letter's context never reaches across a blank.
@@ -185,7 +345,7 @@ bool unreal(const QString& text) {
     qsizetype greek = 0;
     for (const char32_t c : text.toUcs4()) {
         greek = QChar::script(c) == QChar::Script_Greek ? greek + 1 : 0;
-        if (greek > U::RomanisedReach || QChar::script(c) == QChar::Script_Thai)
+        if (greek > kGreekRunMost || QChar::script(c) == QChar::Script_Thai)
             return true;
     }
     return false;
@@ -195,8 +355,9 @@ bool unreal(const QString& text) {
 // or for each part between blanks of real text; false for any other text.
 bool expectedWords(const QString& text, QStringList& words) {
     words.clear();
+    const bool romanise = hasLettersToRomanise(text);
     if (text.size() <= kWholeMost) {
-        words = wordsRomanisedWhole(text);
+        words = wordsRomanisedWhole(text, romanise);
         return true;
     }
     if (unreal(text))
@@ -204,7 +365,7 @@ bool expectedWords(const QString& text, QStringList& words) {
     for (const QString& part : partsAtBlanks(text)) {
         if (part.size() > kWholeMost)
             return false;
-        words += wordsRomanisedWhole(part);
+        words += wordsRomanisedWhole(part, romanise);
     }
     return true;
 }
@@ -220,8 +381,8 @@ static_assert(kMostLetters <= SearchLimits::CharsMost);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = textOf(data, size, kMostLetters);
-    const QString capped = U::CappedMarks(text);
-    check(longestMarkRun(capped) <= U::MostMarksInARun, __LINE__);
+    const QString capped = cappedMarks(text);
+    check(U::CappedMarks(text) == capped, __LINE__);
     // The cut runs are what the stored form leaves out anyway.
     check(capped == text || U::StoredForm(text) == U::StoredForm(capped), __LINE__);
 
@@ -254,9 +415,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     graphemes.back() = true;
 
     // Only a text with letters to romanise may give a word back stored.
-    const QList<uint> codes = capped.toUcs4();
-    const bool romanised =
-        std::any_of(codes.cbegin(), codes.cend(), [](uint c) { return U::RomanisedLetter(c); });
+    const bool romanised = hasLettersToRomanise(capped);
     qsizetype from = 0;
     bool stored = false;
     for (qsizetype k = 0; k < words.size(); ++k) {
@@ -268,7 +427,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(wordsOf(word) == QStringList{word}, __LINE__);
         QStringList alone;
         check(!expectedWords(asWritten, alone) || alone == QStringList{word}, __LINE__);
-        check(longestMarkRun(asWritten) <= U::MostMarksInARun, __LINE__);
+        check(longestMarkRun(asWritten) <= kMarksKept, __LINE__);
         qsizetype at = stored ? -1 : capped.indexOf(asWritten, from);
         // A stored word given back may also stand in the text, inside a grapheme.
         if (at >= 0 && romanised && asWritten == word &&

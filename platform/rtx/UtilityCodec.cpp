@@ -277,6 +277,28 @@ bool RomanisedLetter(char32_t c) {
 
 namespace {
 
+// ICU's composed form (NFC) of the text, in one pass over it: the text itself when it is composed
+// already. Qt's composition misses a join right after a letter written as a pair of code units, so
+// that its form of a text depended on where the text was cut; every composition here is ICU's.
+QString icuComposed(QStringView text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status) || nfc == nullptr)
+        return text.toString();
+    // A read-only alias: nothing is copied to look at the text.
+    const icu::UnicodeString in(false, reinterpret_cast<const UChar*>(text.utf16()),
+                                static_cast<int32_t>(text.size()));
+    const int32_t composed = nfc->spanQuickCheckYes(in, status);
+    if (U_FAILURE(status) || composed == in.length())
+        return text.toString();
+    icu::UnicodeString out(in, 0, composed);
+    const icu::UnicodeString rest(in, composed);
+    nfc->normalizeSecondAndAppend(out, rest, status);
+    if (U_FAILURE(status))
+        return text.toString();
+    return QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());
+}
+
 // ICU's romanisation, made once for each thread (a transliterator is not for two at once).
 // Only the letters of other scripts are handed to it: Latin text keeps what Windows-1252 has.
 icu::Transliterator* romaniser() {
@@ -341,6 +363,9 @@ constexpr qsizetype kRomanisedMarks = 3;
 // A Greek vowel, with or without accents and breathings: the rough breathing's rules read runs of
 // them (U+1F00 to U+1FFF are letters with accents, all vowels but the rho with breathings).
 bool greekVowel(char16_t c) {
+    // Most letters looked at are of no Greek block at all.
+    if (c < 0x0386 || (c > 0x03CE && c < 0x1F00) || c > 0x1FFF)
+        return false;
     static constexpr std::u16string_view kVowels =
         u"\u03B1\u03B5\u03B7\u03B9\u03BF\u03C5\u03C9\u0391\u0395\u0397\u0399\u039F\u03A5\u03A9";
     if (kVowels.find(c) != std::u16string_view::npos)
@@ -430,11 +455,51 @@ qsizetype apartEnd(const QString& text, qsizetype start, qsizetype letters) {
     return -1;
 }
 
+// Whether a piece may end at `q`, just after a blank, without a look at how its sides romanise:
+// the romanisation reads no letter's context across a blank, but in Thai (whose dictionary reads
+// phrases) and in runs of marks (which its rules read at any length) within its reach.
+bool blankCut(const QString& text, qsizetype q) {
+    const qsizetype n = text.size();
+    if (q <= 0 || q >= n || text.at(q - 1) != u' ' || !pieceBoundary(text, q))
+        return false;
+    qsizetype run = 0;
+    for (qsizetype i = std::max<qsizetype>(0, q - RomanisedReach);
+         i < std::min(n, q + RomanisedReach); ++i) {
+        const char32_t c = codeAt(text, i);
+        if (QChar::script(c) == QChar::Script_Thai)
+            return false;
+        run = isMark(c) ? run + 1 : 0;
+        if (run > kRomanisedMarks)
+            return false;
+    }
+    return true;
+}
+
+// Where a short piece that begins at `start` ends after a blank (blankCut), the nearest its length
+// below it first, then up to twice its length above it; -1 when no blank is there. A piece cut
+// where it comes inside a word may part letters that read each other (a Greek vowel before one
+// with a rough breathing, whose "h" goes before both).
+qsizetype blankEnd(const QString& text, qsizetype start) {
+    const qsizetype target = start + kPieceLetters;
+    for (qsizetype q = target; q > start + kPieceLetters / 2; --q) {
+        if (blankCut(text, q))
+            return q;
+    }
+    const qsizetype most = std::min(text.size() - 1, target + 2 * kPieceLetters);
+    for (qsizetype q = target + 1; q <= most; ++q) {
+        if (blankCut(text, q))
+            return q;
+    }
+    return -1;
+}
+
 // Where the short piece of `text` that begins at `start` ends: where its sides romanise apart
-// (`apart` set), else where it comes.
+// (`apart` set) or after a blank near its length, else where it comes.
 qsizetype shortPieceEnd(const QString& text, qsizetype start, bool& apart) {
     const qsizetype n = text.size();
-    const qsizetype found = apartEnd(text, start, kPieceLetters);
+    qsizetype found = apartEnd(text, start, kPieceLetters);
+    if (found < 0)
+        found = blankEnd(text, start);
     apart = found >= 0;
     if (apart)
         return found;
@@ -488,27 +553,7 @@ std::vector<qsizetype> RomanisedCuts(const QString& text, qsizetype from) {
 }
 
 QString Composed(const QString& text) {
-    // Stretches of at least so many characters: each call of Qt's composition costs a little.
-    constexpr qsizetype kStretch = 64;
-    const qsizetype n = text.size();
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
-    if (n <= 2 * kStretch || U_FAILURE(status) || nfc == nullptr)
-        return text.normalized(QString::NormalizationForm_C);
-    QString out;
-    out.reserve(n);
-    qsizetype start = 0;
-    while (start < n) {
-        // A stretch ends before a character that nothing before it joins with or moves past.
-        qsizetype end = start + kStretch;
-        while (end < n && (text.at(end).isLowSurrogate() ||
-                           !nfc->hasBoundaryBefore(static_cast<UChar32>(codeAt(text, end)))))
-            ++end;
-        end = std::min(end, n);
-        out += text.mid(start, end - start).normalized(QString::NormalizationForm_C);
-        start = end;
-    }
-    return out;
+    return icuComposed(text);
 }
 
 QString RomanisedInPieces(const QString& text, qsizetype from, std::span<const qsizetype> cuts) {
@@ -690,7 +735,7 @@ void Cp1252Stream::Append(QStringView piece) {
             if (lastExact_ && o > 0) {
                 const QString pair =
                     FromCp1252(QByteArray(1, w[o - 1])) + QString::fromUcs4(&cp, 1);
-                const QString joined = pair.normalized(QString::NormalizationForm_C);
+                const QString joined = icuComposed(pair);
                 if (joined.size() == 1) {
                     if (const int b = encodeOne(joined.at(0).unicode()); b >= 0) {
                         w[o - 1] = static_cast<char>(b);

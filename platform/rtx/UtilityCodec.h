@@ -66,11 +66,9 @@ inline constexpr qsizetype MostMarksInARun = 30;
 // and enclosing) cut to its first MostMarksInARun; the text itself when it has none.
 QString CappedMarks(const QString& text);
 
-// The text in composed form (NFC), as QString::normalized gives it. Qt composes a text by taking
-// each mark it joins out of the whole text, which costs the text's length for every such mark: this
-// composes it in stretches that end before a character that nothing before it joins with or is
-// reordered across (ICU's boundaries of the composed form), so that each mark costs its stretch's
-// length.
+// The text in composed form (NFC) by ICU's tables, in one pass that costs its length: every
+// composition of the program's texts (stored forms, index texts, the catalogue's values) is this
+// one, so that a text's form never depends on where it stands or where it was cut.
 QString Composed(const QString& text);
 
 // Whether the character is a letter (or mark) of a script that ToCp1252 romanises: the text's

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 #include <algorithm>
@@ -135,10 +136,8 @@ QStringList storedWords(const QString& text) {
     return words;
 }
 
-// The stored words of `written`'s part [from, to).
-QStringList partWords(const QString& written, qsizetype from, qsizetype to) {
-    return storedWords(StoredForm(written.mid(from, to - from)));
-}
+// The most stored forms of parts that the search for a text's words as written keeps.
+constexpr qsizetype kMostStoredParts = 4096;
 
 // A word's start and end in a stored text.
 using WordSpan = std::pair<qsizetype, qsizetype>;
@@ -389,11 +388,20 @@ bool writtenWords(const QString& written, const QStringList& words, bool romanis
                   const QDeadlineTimer& stopAt, QStringList& out) {
     const std::vector<bool> graphemes = graphemeBoundaries(written);
     const auto boundary = [&graphemes](qsizetype at) { return graphemes[static_cast<size_t>(at)]; };
+    // The stored forms of the parts looked at alone, kept for the text: each is romanised by a
+    // call of ICU's of its own, and a text repeats its graphemes and often its words.
+    QHash<QString, QString> storedParts;
+    const auto storedPart = [&written, &storedParts](qsizetype from, qsizetype to) {
+        const QString part = written.mid(from, to - from);
+        if (const auto it = storedParts.constFind(part); it != storedParts.cend())
+            return *it;
+        if (storedParts.size() >= kMostStoredParts)
+            storedParts.clear();
+        return *storedParts.insert(part, StoredForm(part));
+    };
     // The stored form of a grapheme left out at an end, which gives no word: it may still give
     // the characters that part words ("?" for a letter Windows-1252 lacks), or nothing at all.
-    const auto alone = [&written](qsizetype from, qsizetype to) {
-        return StoredForm(written.mid(from, to - from));
-    };
+    const auto alone = [&storedPart](qsizetype from, qsizetype to) { return storedPart(from, to); };
     const bool clocked = !stopAt.isForever();
     std::vector<qint8> cuts(romanised ? static_cast<size_t>(written.size()) + 1 : 0, -1);
     out.clear();
@@ -487,7 +495,7 @@ bool writtenWords(const QString& written, const QStringList& words, bool romanis
             // The whole text's words are in hand already.
             const auto gives = [&](qsizetype a, qsizetype b) {
                 const QStringList part =
-                    a == 0 && b == written.size() ? words : partWords(written, a, b);
+                    a == 0 && b == written.size() ? words : storedWords(storedPart(a, b));
                 return part == QStringList{words.at(k)};
             };
             while (last < to && !gives(first, last)) {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
 #include <QDir>
 #include <QFile>
 #include <QList>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringList>
+
 #include <algorithm>
 #include <vector>
 
@@ -221,6 +224,25 @@ TEST(UtilityCodecTest, LongTextsRomaniseAsTheirSentences) {
     }
 }
 
+// A long text whose places to cut near a piece's end all lie by runs of apostrophes (which the
+// romanisation reads at any length) is cut after a blank: a word is stored as it is typed alone,
+// wherever the piece's length falls in it. A Greek vowel before one with a rough breathing gives
+// the breathing's "h" before both, so that a cut between them stored "sgslóssohags" where the
+// word alone is "sgslósshoags".
+TEST(UtilityCodecTest, WordsBehindApostrophesRomaniseAsAlone) {
+    const QString word =
+        QString::fromUtf16(u"\u03C3\u03B3\u03C2\u03BB\u03CC\u03C3\u03C3\u03BF\u1F01\u03B3\u03C2");
+    const QString after = QString::fromUtf16(u" \u03BB\u03CC\u03B3\u03BF\u03C2");
+    const QString alone = StoredForm(word);
+    EXPECT_EQ(alone, QString::fromUtf16(u"sgsl\u00F3sshoags"));
+    const QString typedAfter = StoredForm(after);
+    for (qsizetype lead = 0; lead <= 80; ++lead) {
+        const QString before = QStringLiteral("'''' ").repeated(20).left(lead);
+        const QString text = before + word + after.repeated(60);
+        EXPECT_EQ(StoredForm(text), before + alone + typedAfter.repeated(60)) << lead;
+    }
+}
+
 // The values of the shared records' fields, and all of them as one long text: the UNIMARC
 // files' first records (UTF-8) and the Russian record (Windows-1251).
 QStringList recordTexts() {
@@ -297,25 +319,47 @@ TEST(UtilityCodecTest, LongRunsOfEveryScriptRomaniseInPiecesAsWhole) {
     }
 }
 
-// Composed gives the bytes of the whole text composed at once wherever its stretches end: letters
-// with marks to join and to reorder, jamo that join into syllables, precomposed letters with more
-// marks, ASCII and not, at every length around where a stretch may end, and the long words.
+// ICU's composed form of the whole text, asked of ICU here: the form Composed must give.
+QString icuWholeComposed(const QString& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    EXPECT_TRUE(U_SUCCESS(status));
+    const icu::UnicodeString out =
+        nfc->normalize(icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()),
+                                          static_cast<int32_t>(text.size())),
+                       status);
+    return QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());
+}
+
+// Composed gives the whole text composed at once, by one normaliser, wherever the text stands:
+// letters with marks to join and to reorder, jamo that join into syllables, precomposed letters
+// with more marks, letters written as pairs that join (Chakma, Kaithi) with a composition right
+// after them, ASCII and not, at every length and behind every number of letters, and the long
+// words.
 TEST(UtilityCodecTest, ComposedIsTheWholeTextComposed) {
     const char16_t* const runs[] = {
         u"e\u0301\u0323x\u0300",           u"a\u0308\u0304b\u0327\u0301",
         u"\u1100\u1161\u11A8\u1100\u1161", u"\u00E9\u0301\u0323 ",
         u"\u03B1\u0313\u0301\u03B9\u0345", u"\u0436\u0301\u0308\u0303\u0327",
-        u"o\u031B\u0323\u0301q",           u"\u0915\u093C\u0928\u094D"};
+        u"o\u031B\u0323\u0301q",           u"\u0915\u093C\u0928\u094D",
+        u"\U00011131\U00011127e\u0301",    u"\U000110A5\U000110BAa\u0308"};
     for (const char16_t* run : runs) {
         for (qsizetype letters = 1; letters <= 320; ++letters) {
             const QString text = ScriptRuns::LongWord({"", u"", run}, letters);
-            EXPECT_EQ(Composed(text), text.normalized(QString::NormalizationForm_C))
-                << text.toStdString();
+            EXPECT_EQ(Composed(text), icuWholeComposed(text)) << text.toStdString();
         }
+    }
+    // The same letters composed alone and behind others: a letter's form is its own.
+    const QString joined = QString::fromUtf16(u"\U00011131\U00011127e\u0301");
+    const QString alone = Composed(joined);
+    EXPECT_EQ(alone, QString::fromUtf16(u"\U0001112E\u00E9"));
+    for (qsizetype before = 0; before <= 300; ++before) {
+        const QString lead(before, QChar(u'x'));
+        EXPECT_EQ(Composed(lead + joined), lead + alone) << before;
     }
     for (const ScriptRuns::Script& script : ScriptRuns::kScripts) {
         const QString text = ScriptRuns::LongWord(script, 2100);
-        EXPECT_EQ(Composed(text), text.normalized(QString::NormalizationForm_C)) << script.name;
+        EXPECT_EQ(Composed(text), icuWholeComposed(text)) << script.name;
     }
 }
 
