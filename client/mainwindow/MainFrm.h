@@ -669,6 +669,9 @@ public:
     // Tests hold the fill of a loaded query page here, to act while it is under way: handed
     // the fill, they run it later (if the page is still shown). Unset, the fill runs at once.
     std::function<void(std::function<void()>)> QueryFillHold;
+    // Tests hold the page's request for its fill here, to act before the fill begins, as
+    // QueryFillHold does.
+    std::function<void(std::function<void()>)> QueryCompleteHold;
 
     // --- Command links and actions ------------------------------------------------------
 
@@ -1019,6 +1022,8 @@ private:
     void queryAwaitFill(std::function<void(bool)> Next);
     // The fill of the loaded query page: its field lists, then the rows of a pending restore.
     void queryFill();
+    // QueryCompleteHtml, unless a test holds it.
+    [[nodiscard]] bool queryCompleteNow();
     // Callbacks that may outlive the window test it before they touch it.
     std::shared_ptr<char> alive_ = std::make_shared<char>();
     PageSubstitution pages_;

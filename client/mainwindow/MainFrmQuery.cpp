@@ -243,32 +243,43 @@ void MainFrm::queryReadPage(quint32 request, bool MayWait, const std::function<v
     const auto current = [this, alive, request] {
         return !alive.expired() && queryScriptBusy_ && request == queryScriptRequest_;
     };
-    window_.HtmlWeb().RunScript(QueryFormSnapshot::Script(), [this, current, settle, request,
-                                                              MayWait](const QVariant& result) {
-        if (!current())
-            return settle();
-        const QueryFormSnapshot page =
-            QueryFormSnapshot::FromJson(QJsonObject::fromVariantMap(result.toMap()));
-        // Between the page's load and the start of its fill the field lists are empty: a value
-        // typed beside one is read again once the program has filled the page in.
-        const bool filledHere = queryFillBegun_ && window_.HtmlWeb().Shows(queryFillTicket_);
-        if (MayWait && !filledHere && QueryFormString::ValueWithoutField(page) > 0) {
-            queryAwaitFill([this, current, settle, request](bool filled) {
-                if (!current())
-                    return settle();
-                if (!filled) {
-                    queryScriptBusy_ = false;
-                    return settle();
-                }
-                queryReadPage(request, false, settle);
-            });
-            return;
-        }
-        queryScriptBusy_ = false;
-        if (QueryScriptContinue(page, false))
-            CriticalError();
-        settle();
-    });
+    const auto fillBegun = [this] {
+        return queryFillBegun_ && window_.HtmlWeb().Shows(queryFillTicket_);
+    };
+    // Between the page's load and the start of its fill the field lists are empty and the rows
+    // to put back are not there yet: a value typed beside an empty list, or a page whose rows
+    // are to come back, read before the fill began is read again once the fill is done.
+    const bool readBeforeFill = MayWait && !fillBegun();
+    window_.HtmlWeb().RunScript(
+        QueryFormSnapshot::Script(),
+        [this, current, settle, request, readBeforeFill, fillBegun](const QVariant& result) {
+            if (!current())
+                return settle();
+            const QueryFormSnapshot page =
+                QueryFormSnapshot::FromJson(QJsonObject::fromVariantMap(result.toMap()));
+            if (readBeforeFill &&
+                (QueryRestorePending || QueryFormString::ValueWithoutField(page) > 0)) {
+                auto again = [this, current, settle, request](bool filled) {
+                    if (!current())
+                        return settle();
+                    if (!filled) {
+                        queryScriptBusy_ = false;
+                        return settle();
+                    }
+                    queryReadPage(request, false, settle);
+                };
+                // The fill may have begun, or even ended, while the page was read.
+                if (fillBegun())
+                    QueryAfterFill(std::move(again));
+                else
+                    queryAwaitFill(std::move(again));
+                return;
+            }
+            queryScriptBusy_ = false;
+            if (QueryScriptContinue(page, false))
+                CriticalError();
+            settle();
+        });
 }
 
 void MainFrm::QueryNameToPage(const QString& Name) {

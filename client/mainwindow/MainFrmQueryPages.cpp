@@ -82,6 +82,18 @@ void MainFrm::QueryFillDone(bool Filled) {
 }
 
 bool MainFrm::QueryCompleteHtml() {
+    if (QueryCompleteHold) {
+        const std::weak_ptr<char> alive = alive_;
+        QueryCompleteHold([this, alive, ticket = window_.HtmlWeb().Ticket()] {
+            if (!alive.expired() && window_.HtmlWeb().Shows(ticket))
+                (void)queryCompleteNow();
+        });
+        return false;
+    }
+    return queryCompleteNow();
+}
+
+bool MainFrm::queryCompleteNow() {
     // What waited for an earlier page's fill went with that page; what waits for this page's
     // fill to begin waits on for its end.
     const bool awaited = queryAwaiting_ && window_.HtmlWeb().Shows(queryAwaitTicket_);
