@@ -889,6 +889,9 @@ private:
     void IdleEnd();
     // An idle action waits for the waits to end.
     bool idleEndWaiting_ = false;
+    // The first page the idle return asked for is still on its way: the next reader's idle time
+    // counts from its coming, not from the return.
+    bool idleFirstPageComing_ = false;
     // The reader has gone and the window stays for the next one: the web page left open, the
     // addresses typed, the text typed that the window keeps for a later page, and what the pages
     // and the clipboard keep go with the reader.

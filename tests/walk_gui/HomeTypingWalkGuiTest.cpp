@@ -267,9 +267,10 @@ TEST(HomeTypingWalkGuiTest, KeysTypedAsTheFirstPageComesFromARecordWithCopiesRun
 }
 
 // Reader A leaves the terminal (on the word's list, on a record beside its copies, or in English
-// on the first page); at the idle limit the first page comes back, and reader B types half a
-// second after it has come: the Tabs to its search box, a word and Enter. Round after round the
-// word's search runs, and the first page comes once for each return.
+// on the first page); at the idle limit, short as the demo walk's registry gives it, the first
+// page comes back, and reader B types half a second after it has come: the Tabs to its search
+// box, a word and Enter. Round after round the word's search runs: the page does not come back
+// again under B's keys, however long it took to come.
 TEST(HomeTypingWalkGuiTest, TheNextReadersFirstKeysAfterAnIdleReturnRunTheirSearch) {
     if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
         GTEST_SKIP() << "no demo catalogue";
@@ -351,12 +352,24 @@ TEST(HomeTypingWalkGuiTest, TheNextReadersFirstKeysAfterAnIdleReturnRunTheirSear
                     if (ok && main.Pane().url().toLocalFile().endsWith(homePage))
                         ++homeLoads;
                 });
-            ASSERT_TRUE(idleReturn());
+            // The reader's idle limit is short, as the demo walk's registry has it: the program
+            // keeps it from the return on, as it does between two readers.
+            qint32& limit = program.Registry().Config().IdleLimit;
+            const qint32 readersLimit = std::exchange(limit, kWalkIdleLimitMs);
+            const qint32 returnedAt = main.Logic().Idle().IdleStart;
+            main.IdleTimer().setInterval(100);
+            ASSERT_TRUE(Until([&] { return main.Logic().Idle().IdleStart != returnedAt; }));
+            main.IdleTimer().setInterval(MainFrm::kIdleTimerMs);
+            ASSERT_TRUE(Until([&] {
+                return qlcModule::StackLevel(main.Logic().Stack()) == home &&
+                       Shows(main, homePage, 0);
+            }));
             // Reader B comes half a second after the page.
             QElapsedTimer since;
             since.start();
             ReaderHands hands(x, typed, [&since] { return since.elapsed() >= 500; });
             ASSERT_TRUE(Until([&] { return hands.Done(); }));
+            limit = readersLimit;
             ASSERT_FALSE(hands.Failed());
             ++walked;
             HomeRoundEnd end = HomeAwaitSearch(main);
