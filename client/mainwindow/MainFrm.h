@@ -657,6 +657,9 @@ public:
     static const QString& QueryFormPushScript();
     // How long QUERY waits for the page's snapshot, and at most for the page's fill.
     static constexpr qint32 kQueryScriptTimeoutMs = 10000;
+    // How long QUERY on a page whose field lists are still empty, a value typed beside one,
+    // waits for the page to ask for its fill (a page that asks for none is then read as it is).
+    static constexpr qint32 kQueryFillStartMs = 4000;
     // Hands `Next` true once the query page has the field lists and values the program puts
     // into it after it loads: at once when no fill is under way, after it when one is. False
     // when the fill failed or a later one began; never when the page goes first. The fill ends
@@ -666,6 +669,9 @@ public:
     // Tests hold the fill of a loaded query page here, to act while it is under way: handed
     // the fill, they run it later (if the page is still shown). Unset, the fill runs at once.
     std::function<void(std::function<void()>)> QueryFillHold;
+    // Tests hold the page's request for its fill here, to act before the fill begins, as
+    // QueryFillHold does.
+    std::function<void(std::function<void()>)> QueryCompleteHold;
 
     // --- Command links and actions ------------------------------------------------------
 
@@ -883,6 +889,9 @@ private:
     void IdleEnd();
     // An idle action waits for the waits to end.
     bool idleEndWaiting_ = false;
+    // The first page the idle return asked for is still on its way: the next reader's idle time
+    // counts from its coming, not from the return.
+    bool idleFirstPageComing_ = false;
     // The reader has gone and the window stays for the next one: the web page left open, the
     // addresses typed, the text typed that the window keeps for a later page, and what the pages
     // and the clipboard keep go with the reader.
@@ -1000,10 +1009,24 @@ private:
     // The query page the program is filling in (its field lists, the values put back), and what
     // waits for that fill.
     bool queryFilling_ = false;
+    bool queryFillBegun_ = false;  // a fill began, on the page queryFillTicket_ names
     BrowserPane::PageTicket queryFillTicket_;
     std::function<void(bool)> queryAfterFill_;
+    // What waits in queryAfterFill_ waits for the fill of the page queryAwaitTicket_ names to
+    // begin; each such wait is numbered.
+    bool queryAwaiting_ = false;
+    BrowserPane::PageTicket queryAwaitTicket_;
+    quint32 queryAwaitSerial_ = 0;
+    // Reads the query page of QUERY `request` and runs its search; with `MayWait`, a page not
+    // filled in yet (a value beside an empty field list) is read again once it is.
+    void queryReadPage(quint32 request, bool MayWait, const std::function<void()>& settle);
+    // Hands `Next` true once the fill of the page shown has begun and ended, or when none has
+    // begun within kQueryFillStartMs; false as QueryAfterFill does.
+    void queryAwaitFill(std::function<void(bool)> Next);
     // The fill of the loaded query page: its field lists, then the rows of a pending restore.
     void queryFill();
+    // QueryCompleteHtml, unless a test holds it.
+    [[nodiscard]] bool queryCompleteNow();
     // Callbacks that may outlive the window test it before they touch it.
     std::shared_ptr<char> alive_ = std::make_shared<char>();
     PageSubstitution pages_;

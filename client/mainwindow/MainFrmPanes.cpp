@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 #include <limits>
+#include <utility>
 
 #include "client/database/qlcBrowse.h"
 #include "client/database/qlcRecord.h"
@@ -12,6 +13,7 @@
 #include "client/navigation/qlcModulePages.h"
 #include "client/present/KXCliModBrowser.h"
 #include "client/startup/qlcGlobals.h"
+#include "client/startup/qlcModuleIdle.h"
 #include "client/startup/qlcModuleRemoteFiles.h"
 #include "common/DvRtxExtra.h"
 #include "common/RunTime.h"
@@ -267,6 +269,12 @@ bool MainFrm::DocumentComplete(BrowserPane& Pane, const QString& PaneCode, const
     ByProgram = false;
     DocumentLoaded = true;
     stack_.NavigateTarget.clear();
+    // The next reader can act from the first page's coming: a load that took most of a short
+    // idle limit would have the page come back again under the reader's first keys.
+    if (mainPane && std::exchange(idleFirstPageComing_, false) && globals_.Registry != nullptr) {
+        qlcModule::IdleTimerReset(idle_);
+        window_.IdleCheckIn(qlcModule::IdleTimeLeft(idle_, globals_.Registry->Config().IdleLimit));
+    }
     return false;
 }
 

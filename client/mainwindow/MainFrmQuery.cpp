@@ -211,24 +211,14 @@ bool MainFrm::QueryExecuteScript(bool Quiet) {
     };
     // Read before the program has filled the page in, the form would be its empty lists and
     // values: the search waits for the fill.
-    QueryAfterFill([this, current, settle](bool filled) {
+    QueryAfterFill([this, current, settle, request](bool filled) {
         if (!current())
             return settle();
         if (!filled) {
             queryScriptBusy_ = false;
             return settle();
         }
-        window_.HtmlWeb().RunScript(
-            QueryFormSnapshot::Script(), [this, current, settle](const QVariant& result) {
-                if (!current())
-                    return settle();
-                queryScriptBusy_ = false;
-                const QueryFormSnapshot page =
-                    QueryFormSnapshot::FromJson(QJsonObject::fromVariantMap(result.toMap()));
-                if (QueryScriptContinue(page, false))
-                    CriticalError();
-                settle();
-            });
+        queryReadPage(request, true, settle);
     });
     if (QCoreApplication::instance() == nullptr)
         return false;
@@ -246,6 +236,50 @@ bool MainFrm::QueryExecuteScript(bool Quiet) {
         settle();
     });
     return false;
+}
+
+void MainFrm::queryReadPage(quint32 request, bool MayWait, const std::function<void()>& settle) {
+    const std::weak_ptr<char> alive = alive_;
+    const auto current = [this, alive, request] {
+        return !alive.expired() && queryScriptBusy_ && request == queryScriptRequest_;
+    };
+    const auto fillBegun = [this] {
+        return queryFillBegun_ && window_.HtmlWeb().Shows(queryFillTicket_);
+    };
+    // Between the page's load and the start of its fill the field lists are empty and the rows
+    // to put back are not there yet: a value typed beside an empty list, or a page whose rows
+    // are to come back, read before the fill began is read again once the fill is done.
+    const bool readBeforeFill = MayWait && !fillBegun();
+    window_.HtmlWeb().RunScript(
+        QueryFormSnapshot::Script(),
+        [this, current, settle, request, readBeforeFill, fillBegun](const QVariant& result) {
+            if (!current())
+                return settle();
+            const QueryFormSnapshot page =
+                QueryFormSnapshot::FromJson(QJsonObject::fromVariantMap(result.toMap()));
+            if (readBeforeFill &&
+                (QueryRestorePending || QueryFormString::ValueWithoutField(page) > 0)) {
+                auto again = [this, current, settle, request](bool filled) {
+                    if (!current())
+                        return settle();
+                    if (!filled) {
+                        queryScriptBusy_ = false;
+                        return settle();
+                    }
+                    queryReadPage(request, false, settle);
+                };
+                // The fill may have begun, or even ended, while the page was read.
+                if (fillBegun())
+                    QueryAfterFill(std::move(again));
+                else
+                    queryAwaitFill(std::move(again));
+                return;
+            }
+            queryScriptBusy_ = false;
+            if (QueryScriptContinue(page, false))
+                CriticalError();
+            settle();
+        });
 }
 
 void MainFrm::QueryNameToPage(const QString& Name) {
@@ -328,8 +362,23 @@ bool MainFrm::QueryExecute(ActionRecord& Rec, bool Quiet) {
             QCoreApplication::translate("MainFrm", "Errore di sintassi nella query."));
         return failed();
     }
-    // A row that names no field (its list had none to offer) is no term of the search.
+    // A row that names no field (its list had none to offer) and holds no value is no term of
+    // the search. A value there would be sought nowhere: the reader is told the row, and
+    // nothing runs.
     QueryArgs& rows = parsed.Records;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const QString value = KxRtxOle::Utility::TextToNul(rows[i].Value);
+        if (rows[i].FieldNo != 0 || value.isEmpty())
+            continue;
+        (void)qlcModule::DispMessage(
+            globals_,
+            QCoreApplication::translate("MainFrm",
+                                        "Scegliere in quale campo cercare \"%1\" (riga %2).")
+                .arg(value)
+                .arg(i),
+            RunTime::BoxExclamation);
+        return false;
+    }
     const auto kept = std::remove_if(rows.begin() + 1, rows.end(),
                                      [](const QueryArgRecord& r) { return r.FieldNo == 0; });
     if (kept != rows.end()) {

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 
 #include "client/mainwindow/MainFrm.h"
 #include "client/mainwindow/QueryBackFile.h"
@@ -54,16 +55,53 @@ void MainFrm::QueryAfterFill(std::function<void(bool)> Next) {
         earlier(false);
 }
 
+void MainFrm::queryAwaitFill(std::function<void(bool)> Next) {
+    if (auto earlier = std::exchange(queryAfterFill_, std::move(Next)))
+        earlier(false);
+    queryAwaiting_ = true;
+    queryAwaitTicket_ = window_.HtmlWeb().Ticket();
+    const quint32 wait = ++queryAwaitSerial_;
+    if (QCoreApplication::instance() == nullptr)
+        return;
+    const std::weak_ptr<char> alive = alive_;
+    QTimer::singleShot(kQueryFillStartMs, [this, alive, wait] {
+        if (alive.expired() || !queryAwaiting_ || wait != queryAwaitSerial_)
+            return;
+        // The page asked for no fill: it is read as it is.
+        queryAwaiting_ = false;
+        if (auto next = std::exchange(queryAfterFill_, {}))
+            next(true);
+    });
+}
+
 void MainFrm::QueryFillDone(bool Filled) {
     queryFilling_ = false;
+    queryAwaiting_ = false;
     if (auto next = std::exchange(queryAfterFill_, {}))
         next(Filled);
 }
 
 bool MainFrm::QueryCompleteHtml() {
-    // What waited for an earlier page's fill went with that page.
-    QueryFillDone(false);
+    if (QueryCompleteHold) {
+        const std::weak_ptr<char> alive = alive_;
+        QueryCompleteHold([this, alive, ticket = window_.HtmlWeb().Ticket()] {
+            if (!alive.expired() && window_.HtmlWeb().Shows(ticket))
+                (void)queryCompleteNow();
+        });
+        return false;
+    }
+    return queryCompleteNow();
+}
+
+bool MainFrm::queryCompleteNow() {
+    // What waited for an earlier page's fill went with that page; what waits for this page's
+    // fill to begin waits on for its end.
+    const bool awaited = queryAwaiting_ && window_.HtmlWeb().Shows(queryAwaitTicket_);
+    queryAwaiting_ = false;
+    if (!awaited)
+        QueryFillDone(false);
     queryFilling_ = true;
+    queryFillBegun_ = true;
     queryFillTicket_ = window_.HtmlWeb().Ticket();
     if (QueryFillHold) {
         const std::weak_ptr<char> alive = alive_;

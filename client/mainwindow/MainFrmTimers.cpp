@@ -120,6 +120,8 @@ void MainFrm::IdleEnd() {
         if (failed || FirstStep()) {
             const KxRtxOle::Utility::ExitBlock ignored;
             (void)qlcModule::DispError(globals_, {}, RunTime::BoxExclamation);
+        } else {
+            idleFirstPageComing_ = true;
         }
         // The next reader's idle time ends at the limit too, not at the timer's next minute.
         window_.IdleCheckIn(qlcModule::IdleTimeLeft(idle_, config.IdleLimit));

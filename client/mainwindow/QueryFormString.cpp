@@ -285,6 +285,23 @@ bool Compose(const QueryFormSnapshot& Page, bool Quiet, const QString& FrameArg,
     return false;
 }
 
+qint32 ValueWithoutField(const QueryFormSnapshot& Page) {
+    for (qint32 row = 1; row <= kRowsMost; ++row) {
+        const QString nn = pad(row);
+        const QList<QueryFormElement>* fd = Page.Find(QStringLiteral("FD") + nn);
+        if (fd == nullptr)
+            return 0;
+        const QList<QueryFormElement>* fv = Page.Find(QStringLiteral("FV") + nn);
+        if (fv == nullptr || !fd->front().Value.isEmpty())
+            continue;
+        const QueryFormElement& field = fv->front();
+        const QString& value = field.Id.left(4).toUpper() == u"KXCB" ? field.Text : field.Value;
+        if (!KxRtxOle::Utility::TrimBlanks(value).isEmpty())
+            return row;
+    }
+    return 0;
+}
+
 bool SplitName(const QString& Text, QString& FormName, QString& Items) {
     const qsizetype amp = Text.indexOf(QLatin1Char('&'));
     if (amp < 0)
@@ -348,8 +365,8 @@ bool Parse(const QString& Items, const KxRegSvr::QueryForm& Form,
                 return syntaxError();
         } else if (code == u"FD") {
             r.FieldNo = number;
-            // 0: the row's field list offered no choice, the row names no field (its value is
-            // sought nowhere); any other number must name one.
+            // 0: the row's field list offered no choice, the row names no field; any other
+            // number must name one.
             if (number == 0) {
                 r.Indexes.clear();
                 continue;

@@ -81,6 +81,10 @@ using Trace = std::function<void(const QString& line)>;
 [[nodiscard]] bool Compose(const QueryFormSnapshot& Page, bool Quiet, const QString& FrameArg,
                            const FieldOrdinal& Ordinal, const Trace& TraceLine, Composed& Out);
 
+// The first row of `Page` that holds a value while its field list names no field (a page not
+// filled in yet has empty lists); 0 when none does.
+[[nodiscard]] qint32 ValueWithoutField(const QueryFormSnapshot& Page);
+
 // The highest row a string may name: more than any page offers, few enough that the rows of a
 // string stay small whatever number it names.
 inline constexpr qint32 kRowsMost = 999;

@@ -416,14 +416,14 @@ TEST_F(MainFrmQueryTest, SetOperationsCombineWithTheListBelowOnly) {
 }
 
 // The page answers the snapshot script; the query runs in the answer.
-QVariantMap pageOf(const QString& value) {
+QVariantMap pageOf(const QString& value, const QString& field = QStringLiteral("AUTORE")) {
     QJsonArray elements;
     const auto add = [&](const char* key, const QJsonObject& e) {
         elements.append(QJsonObject{{QStringLiteral("key"), QLatin1String(key)},
                                     {QStringLiteral("element"), e}});
     };
     add("QRYEXE", {{"value", "?"}});
-    add("FD01", {{"value", "AUTORE"}});
+    add("FD01", {{"value", field}});
     add("CP01", {{"value", "2"}});
     add("FV01", {{"value", value}});
     add("ST01", {{"value", "on"}, {"checked", true}});
@@ -673,23 +673,89 @@ TEST_F(MainFrmQueryTest, AFillThatFailsDropsTheQueryThatWaited) {
     ASSERT_EQ(window.pane.scripts.size(), 2u) << "QUERY after the failed fill reads the page";
 }
 
-// A row whose field list offered no field names none: it is no term of the search, and alone
-// it leaves nothing to search.
-TEST_F(MainFrmQueryTest, ARowThatNamesNoFieldIsNoTerm) {
-    ASSERT_FALSE(execute(QStringLiteral("SIMPLE&BL01=OR&FD01=0&CP01=2&FV01=A&ST01=1")))
-        << Utility::LastErrorText().toStdString();
-    EXPECT_EQ(shown.size(), 1) << "the reader is told there is nothing to search";
-    EXPECT_TRUE(openers->opened.isEmpty());
+// A row whose field list offered no field names none: without a value it is no term of the
+// search; with a value the reader typed, the reader is told the row and nothing runs (the
+// value is never searched away).
+TEST_F(MainFrmQueryTest, ARowThatNamesNoFieldIsNoTermUnlessItHoldsAValue) {
     ASSERT_FALSE(execute(kAuthorsA)) << Utility::LastErrorText().toStdString();
     const qint32 hits = load().HitCount;
     ASSERT_GT(hits, 0);
+    ASSERT_EQ(openers->opened.size(), 1);
+
+    // No field and no value: no term; the row with a field is searched alone.
     ASSERT_FALSE(
-        execute(QStringLiteral("SIMPLE&BL01=OR&FD01=0&CP01=2&FV01=ZZQQXX&ST01=0&"
+        execute(QStringLiteral("SIMPLE&BL01=OR&FD01=0&CP01=2&FV01=&ST01=0&"
                                "BL02=AND&FD02=2&CP02=2&FV02=A&ST02=1")))
         << Utility::LastErrorText().toStdString();
     const QueryBackFileData saved = load();
     EXPECT_EQ(saved.HitCount, hits);
     ASSERT_GE(saved.Records.size(), 2u);
     EXPECT_EQ(saved.Records[1].FieldNo, 2);
-    EXPECT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
+    EXPECT_EQ(openers->opened.size(), 2);
+
+    // A value typed in a row without a field, first, second or alone: told, nothing runs.
+    const struct {
+        const char* text;
+        const char* told;
+    } cases[] = {
+        {"SIMPLE&BL01=OR&FD01=2&CP01=2&FV01=A&ST01=1&BL02=AND&FD02=0&CP02=2&FV02=ZZQQXX&ST02=0",
+         "\"ZZQQXX\" (riga 2)"},
+        {"SIMPLE&BL01=OR&FD01=0&CP01=2&FV01=ZZQQXX&ST01=0&BL02=AND&FD02=2&CP02=2&FV02=A&ST02=1",
+         "\"ZZQQXX\" (riga 1)"},
+        {"SIMPLE&BL01=OR&FD01=0&CP01=2&FV01= barone &ST01=1", "\"barone\" (riga 1)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        shown.clear();
+        ASSERT_FALSE(execute(QLatin1String(c.text))) << Utility::LastErrorText().toStdString();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown.front().contains(QLatin1String(c.told))) << shown.front().toStdString();
+        EXPECT_EQ(openers->opened.size(), 2) << "nothing ran";
+        EXPECT_EQ(load().HitCount, hits) << "the query file is the last search's";
+    }
+}
+
+// QUERY between the page's load and the start of its fill (a value typed, the field lists
+// still empty) waits for the fill and searches the filled page; it is never told that no value
+// was typed.
+TEST_F(MainFrmQueryTest, QueryBeforeThePageAsksForItsFillSearchesTheFilledPage) {
+    ASSERT_FALSE(frm->QueryExecuteScript(false));
+    ASSERT_EQ(window.pane.scripts.size(), 1u) << "the page is read";
+    const auto answer = [this](size_t script, const QVariant& value) {
+        const auto done = window.pane.scripts.at(script).second;
+        done(value);
+    };
+    answer(0, pageOf(QStringLiteral("A"), {}));
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(openers->opened.isEmpty());
+    EXPECT_EQ(window.pendingActions, 1);
+    ASSERT_EQ(window.pane.scripts.size(), 1u) << "nothing more until the page asks for its fill";
+
+    ASSERT_FALSE(frm->QueryCompleteHtml());
+    ASSERT_EQ(window.pane.scripts.size(), 2u) << "the page asked for its form's name";
+    answer(1, QStringLiteral("SIMPLE"));
+    ASSERT_EQ(window.pane.scripts.size(), 3u) << "the field lists go into the page";
+    answer(2, {});
+    ASSERT_EQ(window.pane.scripts.size(), 4u) << "the filled page is read";
+    answer(3, pageOf(QStringLiteral("A")));
+    EXPECT_EQ(window.pendingActions, 0);
+    ASSERT_EQ(openers->opened.size(), 1);
+    EXPECT_EQ(load().Records[1].FieldNo, 2);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
+}
+
+// Once the page's fill has begun, a value beside a list that names no field is told at once.
+TEST_F(MainFrmQueryTest, QueryAfterTheFillToldARowWithoutItsField) {
+    ASSERT_FALSE(frm->QueryCompleteHtml());
+    window.pane.scripts.at(0).second(QStringLiteral("SIMPLE"));
+    window.pane.scripts.at(1).second(QVariant());
+    ASSERT_FALSE(frm->QueryExecuteScript(false));
+    ASSERT_EQ(window.pane.scripts.size(), 3u);
+    window.pane.scripts.at(2).second(pageOf(QStringLiteral("barone"), {}));
+    EXPECT_EQ(window.pendingActions, 0);
+    EXPECT_TRUE(openers->opened.isEmpty());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.front().contains(QStringLiteral("\"barone\" (riga 1)")))
+        << shown.front().toStdString();
 }

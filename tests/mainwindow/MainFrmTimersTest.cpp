@@ -151,6 +151,34 @@ TEST_F(MainFrmTimersTest, EachIdleActionOnceTheLimitIsReached) {
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
 }
 
+// After an idle return the next reader's idle time counts from the first page's coming: a page
+// that took most of the limit to come does not come again under the reader's first keys; the
+// page's later loads restart nothing.
+TEST_F(MainFrmTimersTest, TheNextReadersIdleTimeCountsFromTheFirstPage) {
+    Idle(2, 1000);
+    qlcModule::IdleTimerReset(frm->Idle());
+    now += 1000;
+    frm->IdleTimerTick();
+    ASSERT_EQ(window.pane.Pages().size(), 1);
+    const QString home = window.pane.Pages().back().toString();
+    // The page takes 800 ms to come; the reader has had it 500 ms.
+    now += 800;
+    bool byProgram = true;
+    ASSERT_FALSE(
+        frm->DocumentComplete(window.pane, QStringLiteral("M"), home, QStringList(), byProgram))
+        << Utility::LastErrorText().toStdString();
+    now += 500;
+    frm->IdleTimerTick();
+    EXPECT_EQ(window.pane.Pages().size(), 1) << "the first page came again";
+    // The page completing again is no reader's action.
+    ASSERT_FALSE(
+        frm->DocumentComplete(window.pane, QStringLiteral("M"), home, QStringList(), byProgram));
+    now += 500;
+    frm->IdleTimerTick();
+    EXPECT_EQ(window.pane.Pages().size(), 2) << "the limit from the page's coming";
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+}
+
 // A registry whose profile closes at "00:00" (read as no closing time): the idle reader's
 // session goes back to the first page at every hour of the night, midnight too, and is never
 // ended as at closing time.

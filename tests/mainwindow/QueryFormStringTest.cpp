@@ -179,6 +179,63 @@ TEST(QueryFormStringTest, ComposesThePageRowByRow) {
     }
 }
 
+// The first row with a value beside a field list that names no field (a page not filled in
+// yet): blanks are no value, a combo box's value is its typed text.
+TEST(QueryFormStringTest, TheFirstValueWithoutAFieldIsFound) {
+    QueryFormElement combo = value({});
+    combo.Id = QStringLiteral("KXCB02");
+    combo.Text = QStringLiteral("poesia");
+    const struct {
+        const char* name;
+        std::function<void(QueryFormSnapshot&)> edit;
+        qint32 row;
+    } cases[] = {
+        {"every row names its field", [](QueryFormSnapshot&) {}, 0},
+        {"an empty list, a value",
+         [](QueryFormSnapshot& p) {
+             p.Add("FD02", value(""));
+             p.Add("FV02", value("barone"));
+         },
+         2},
+        {"an empty list, blanks",
+         [](QueryFormSnapshot& p) {
+             p.Add("FD02", value(""));
+             p.Add("FV02", value("  "));
+         },
+         0},
+        {"an empty list, a combo's text",
+         [&combo](QueryFormSnapshot& p) {
+             p.Add("FD02", value(""));
+             p.Add("FV02", combo);
+         },
+         2},
+        {"a row past a gap is no row",
+         [](QueryFormSnapshot& p) {
+             p.Add("FD03", value(""));
+             p.Add("FV03", value("x"));
+         },
+         0},
+        {"the first of two",
+         [](QueryFormSnapshot& p) {
+             p.Add("FD02", value(""));
+             p.Add("FV02", value("a"));
+             p.Add("FD03", value(""));
+             p.Add("FV03", value("b"));
+         },
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QueryFormSnapshot page = rossiPage();
+        c.edit(page);
+        EXPECT_EQ(QueryFormString::ValueWithoutField(page), c.row);
+    }
+    QueryFormSnapshot unfilled;
+    unfilled.Add(QStringLiteral("FD01"), value({}));
+    unfilled.Add(QStringLiteral("FV01"), value(QStringLiteral("ROSSI")));
+    EXPECT_EQ(QueryFormString::ValueWithoutField(unfilled), 1);
+}
+
 TEST(QueryFormStringTest, AnUnnamedFormTakesTheFramesArgument) {
     for (const char* name : {"", "?"}) {
         QueryFormSnapshot page = rossiPage();

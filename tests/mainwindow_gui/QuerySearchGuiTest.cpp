@@ -195,6 +195,57 @@ TEST_F(QuerySearchGuiTest, PunctuationOnlyIsRefusedAsEmpty) {
     EXPECT_TRUE(closes.isEmpty());
 }
 
+// A row whose field list offers an empty choice, chosen, with a value typed beside it: the
+// reader is told the row and nothing runs; the other row's value alone is never searched.
+TEST_F(QuerySearchGuiTest, AValueInARowWithoutAFieldIsToldNotSearchedAway) {
+    Page(QStringLiteral(
+        "(function(){var l=document.getElementsByName('FD02')[0];"
+        "l.insertBefore(new Option('', ''), l.firstChild);l.value='';return 1;})()"));
+    ASSERT_EQ(Field("FD02"), QString());
+    ASSERT_NO_FATAL_FAILURE(Type("FV01", QStringLiteral("barone")));
+    ASSERT_NO_FATAL_FAILURE(Type("FV02", QStringLiteral("zzzz")));
+    ASSERT_EQ(Frm().ExecuteCmd(QStringLiteral("QUERY"), {}, false), 0);
+    ASSERT_TRUE(WaitFor([&] { return !shown.isEmpty() || Top()->Action != ActionNo::Query; }))
+        << "nothing came";
+    ASSERT_EQ(shown.size(), 1) << "searched: " << Top()->Action;
+    EXPECT_TRUE(shown.front().contains(QStringLiteral("\"zzzz\" (riga 2)")))
+        << shown.front().toStdString();
+    EXPECT_EQ(Top()->Action, ActionNo::Query);
+    EXPECT_EQ(qlcModule::StackLevel(Frm().Stack()), queryLevel);
+}
+
+// QUERY pressed after the search page has loaded and before it has asked for its fill (its
+// field lists still empty), a value typed: the search waits for the fill and runs on the filled
+// page, with no box.
+TEST_F(QuerySearchGuiTest, QueryBeforeTheFillBeginsSearchesTheFilledPage) {
+    ASSERT_NO_FATAL_FAILURE(Type("FV02", QStringLiteral("Calvino")));
+    const QueryBackFileData calvino = Search();
+    ASSERT_GT(calvino.HitCount, 0);
+    std::function<void()> complete;
+    Frm().QueryCompleteHold = [&](std::function<void()> held) { complete = std::move(held); };
+    ASSERT_NO_FATAL_FAILURE(OpenQueryForm(QStringLiteral("SIMPLE")));
+    ASSERT_TRUE(WaitFor([&] {
+        return complete && view->Pane().url().toLocalFile().endsWith(u"it/query.htm") &&
+               Page(QStringLiteral("document.readyState")) == u"complete";
+    }));
+    Frm().QueryCompleteHold = {};
+    ASSERT_EQ(Page(QStringLiteral("String(document.getElementsByName('FD02')[0].options.length)")),
+              QStringLiteral("0"));
+    queryLevel = qlcModule::StackLevel(Frm().Stack());
+    ASSERT_NO_FATAL_FAILURE(Type("FV02", QStringLiteral("Calvino")));
+    ASSERT_EQ(Frm().ExecuteCmd(QStringLiteral("QUERY"), {}, false), 0);
+    // The page's request for its fill comes after the QUERY has read the page, most likely:
+    // whichever comes first, the search runs on the filled page.
+    QTest::qWait(300);
+    std::exchange(complete, {})();
+    ASSERT_TRUE(SearchEnded()) << KxRtxOle::Utility::LastErrorText().toStdString() << " "
+                               << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
+    const QueryBackFileData ran = Ran();
+    EXPECT_EQ(ran.HitCount, calvino.HitCount);
+    EXPECT_EQ(RowValue(ran, 2), RowValue(calvino, 2));
+}
+
 // The reader's AND stays AND after BACK, even on the first row that had a value.
 TEST_F(QuerySearchGuiTest, BackKeepsTheReadersConnector) {
     ASSERT_NO_FATAL_FAILURE(Type("FV02", QStringLiteral("Calvino")));

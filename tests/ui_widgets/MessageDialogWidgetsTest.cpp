@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -122,6 +123,56 @@ TEST_F(MessageDialogWidgetsTest, AcceptedInputAnswersOk) {
     });
     EXPECT_EQ(box.ShowInput(), 1);
     EXPECT_EQ(box.Text, QStringLiteral("mario"));
+}
+
+// The answer the reader gave first wins over the box's time-out, however long the program runs
+// its loop before it reads the answer (a slow display keeps the keyboard's return waiting): the
+// reader answers well within the time-out, and the loop then runs past it.
+TEST_F(MessageDialogWidgetsTest, TheAnswerGivenBeforeTheTimeOutWins) {
+    constexpr int kTimeOutMs = 2000;
+    // Runs the event loop past the time-out, from the moment of the answer.
+    const auto pastTheTimeOut = [] {
+        QEventLoop loop;
+        QTimer::singleShot(kTimeOutMs + 500, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    {
+        SCOPED_TRACE("message box");
+        MessageDialogWidgets box;
+        box.Message = QStringLiteral("Prenotare la copia?");
+        box.Style = 4 + 32;
+        box.TimeOut = kTimeOutMs;
+        box.Options = MessageDialog::kOptionModal | MessageDialog::kOptionTimeOut;
+        WhenShown([&pastTheTimeOut](QWidget* w) {
+            auto* mb = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(mb, nullptr);
+            mb->button(QMessageBox::Yes)->click();
+            pastTheTimeOut();
+        });
+        EXPECT_EQ(box.Show(), 6);
+    }
+    {
+        SCOPED_TRACE("input box");
+        MessageDialogWidgets box;
+        box.Message = QStringLiteral("Tessera");
+        box.TimeOut = kTimeOutMs;
+        box.Options = MessageDialog::kOptionModal | MessageDialog::kOptionTimeOut;
+        WhenShown([&pastTheTimeOut](QWidget* w) {
+            auto* dialog = qobject_cast<QInputDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            dialog->setTextValue(QStringLiteral("A1234"));
+            QPushButton* ok = nullptr;
+            for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                if (button->text() == u"OK")
+                    ok = button;
+            }
+            ASSERT_NE(ok, nullptr);
+            ok->click();
+            pastTheTimeOut();
+        });
+        EXPECT_EQ(box.ShowInput(), 1);
+        EXPECT_EQ(box.Text, QStringLiteral("A1234"));
+    }
 }
 
 TEST_F(MessageDialogWidgetsTest, UtilityMessageBoxShowsTheDialog) {

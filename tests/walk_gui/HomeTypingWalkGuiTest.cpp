@@ -7,6 +7,7 @@
 // and the help goes as it came, the record shown again.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QUrl>
 #include <QWebEngineView>
 
@@ -260,6 +261,139 @@ TEST(HomeTypingWalkGuiTest, KeysTypedAsTheFirstPageComesFromARecordWithCopiesRun
     }
     std::printf("The keys at once as a page comes: %lld of %d roads walked lost keys\n",
                 static_cast<long long>(lost.size()), walked);
+    EXPECT_TRUE(lost.isEmpty()) << lost.join(u'\n').toStdString();
+    KxRtxOle::Utility::SetMessageBoxHandler({});
+    log.Print({});
+}
+
+// Reader A leaves the terminal (on the word's list, on a record beside its copies, or in English
+// on the first page); at the idle limit, short as the demo walk's registry gives it, the first
+// page comes back, and reader B types half a second after it has come: the Tabs to its search
+// box, a word and Enter. Round after round the word's search runs: the page does not come back
+// again under B's keys, however long it took to come.
+TEST(HomeTypingWalkGuiTest, TheNextReadersFirstKeysAfterAnIdleReturnRunTheirSearch) {
+    if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
+        GTEST_SKIP() << "no demo catalogue";
+    XServerInput x;
+    if (!x.Available())
+        GTEST_SKIP() << "no X server to type through";
+    DemoRun run;
+    ASSERT_TRUE(run.ready);
+    WalkLog log(WalkFolder() + QStringLiteral("-idle-return-typing"));
+    InstallMessageBoxHandler();
+    QRoveProgram program(run.CommandLine());
+    ASSERT_NO_FATAL_FAILURE(LogOnToHome(program));
+    MainFrmView& main = *program.MainWindow();
+    MDIFrmView& frame = program.Frame();
+    const qint32 home = qlcModule::StackLevel(main.Logic().Stack());
+    const QString homePage = QStringLiteral("pages/it/home.htm");
+    const auto idleReturn = [&] {
+        return WaitOutIdleLimit(main, program.Registry(), [&] {
+            return qlcModule::StackLevel(main.Logic().Stack()) == home && Shows(main, homePage, 0);
+        });
+    };
+
+    // The Tabs from where an idle return leaves the keyboard to the first page's box, as a
+    // reader who waits for the page finds them.
+    ASSERT_NO_FATAL_FAILURE(HomeBackToTheList(main, x));
+    ASSERT_TRUE(idleReturn());
+    int tabs = 0;
+    for (QString focus = FocusAt(main); !(InPage(focus) && focus.endsWith(u"INPUT QUICK"));
+         ++tabs) {
+        ASSERT_LT(tabs, 20) << "no Tab reaches the first page's box; " << KeyboardAt(main);
+        focus = PressAndWait(main, x, "Tab", false, focus);
+    }
+    ASSERT_TRUE(x.Type(kHomeWord));
+    ASSERT_TRUE(x.Key("Return"));
+    ASSERT_TRUE(HomeAwaitSearch(main).searched);
+    QStringList typed;
+    for (int tab = 0; tab < tabs; ++tab)
+        typed.append(QStringLiteral("Tab"));
+    typed = KeysOf(typed, kHomeWord) + QStringList{QStringLiteral("Return")};
+
+    enum class From { List, RecordWithCopies, English };
+    const struct {
+        const char* name;
+        From from;
+    } roads[] = {
+        {"from-the-list", From::List},
+        {"from-a-record-with-copies", From::RecordWithCopies},
+        {"from-english", From::English},
+    };
+    const int rounds = HomeRounds();
+    QStringList lost;
+    int walked = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        for (const auto& road : roads) {
+            SCOPED_TRACE(QStringLiteral("round %1, %2").arg(round).arg(road.name).toStdString());
+            ASSERT_TRUE(RowsShown(main));
+            if (road.from == From::RecordWithCopies) {
+                ASSERT_NO_FATAL_FAILURE(ClickTool(main, x, "OPEN"));
+                ASSERT_TRUE(RecordShown(main)) << KxRtxOle::Utility::LastErrorText().toStdString();
+                ASSERT_NO_FATAL_FAILURE(ClickTool(main, x, "OWNED"));
+                ASSERT_TRUE(HomeCopiesShown(main)) << HomeCopiesText(main).toStdString();
+            } else if (road.from == From::English) {
+                // To the first page as a reader who leaves finds it, and English chosen there.
+                ASSERT_TRUE(idleReturn());
+                ASSERT_TRUE(Shows(main, homePage));
+                BoxAnswers boxes;
+                boxes.Then(
+                    [](QWidget& shown) { PressBoxButton(shown, QDialogButtonBox::AcceptRole); });
+                ClickOnPage(main, QStringLiteral("a[href=\"DVQ:LANG=EN\"]"));
+                ASSERT_TRUE(Until([&] { return boxes.Done(); }));
+                ASSERT_TRUE(Shows(main, QStringLiteral("pages/en/home.htm")));
+            }
+            if (round == 1)
+                log.Shot(frame, (std::string(road.name) + "-left").c_str());
+            // Each first page the pane has shown from the return on.
+            int homeLoads = 0;
+            const QMetaObject::Connection loads =
+                QObject::connect(&main.Pane(), &QWebEngineView::loadFinished, [&](bool ok) {
+                    if (ok && main.Pane().url().toLocalFile().endsWith(homePage))
+                        ++homeLoads;
+                });
+            // The reader's idle limit is short, as the demo walk's registry has it: the program
+            // keeps it from the return on, as it does between two readers.
+            qint32& limit = program.Registry().Config().IdleLimit;
+            const qint32 readersLimit = std::exchange(limit, kWalkIdleLimitMs);
+            const qint32 returnedAt = main.Logic().Idle().IdleStart;
+            main.IdleTimer().setInterval(100);
+            ASSERT_TRUE(Until([&] { return main.Logic().Idle().IdleStart != returnedAt; }));
+            main.IdleTimer().setInterval(MainFrm::kIdleTimerMs);
+            ASSERT_TRUE(Until([&] {
+                return qlcModule::StackLevel(main.Logic().Stack()) == home &&
+                       Shows(main, homePage, 0);
+            }));
+            // Reader B comes half a second after the page.
+            QElapsedTimer since;
+            since.start();
+            ReaderHands hands(x, typed, [&since] { return since.elapsed() >= 500; });
+            ASSERT_TRUE(Until([&] { return hands.Done(); }));
+            limit = readersLimit;
+            ASSERT_FALSE(hands.Failed());
+            ++walked;
+            HomeRoundEnd end = HomeAwaitSearch(main);
+            QObject::disconnect(loads);
+            if (!end.searched)
+                end.seen += QStringLiteral(" (the first page shown %1 times)").arg(homeLoads);
+            const std::string shot = QStringLiteral("%1-%2-%3")
+                                         .arg(road.name)
+                                         .arg(round)
+                                         .arg(end.searched ? u"done" : u"lost")
+                                         .toStdString();
+            if (round == 1 || !end.searched)
+                log.Shot(frame, shot.c_str());
+            if (!end.searched) {
+                lost.append(
+                    QStringLiteral("%1, round %2: %3").arg(road.name).arg(round).arg(end.seen));
+                ASSERT_NO_FATAL_FAILURE(HomeBackToTheList(main, x));
+            }
+        }
+    }
+    std::printf(
+        "The next reader's keys half a second after an idle return: %lld of %d roads "
+        "walked lost keys\n",
+        static_cast<long long>(lost.size()), walked);
     EXPECT_TRUE(lost.isEmpty()) << lost.join(u'\n').toStdString();
     KxRtxOle::Utility::SetMessageBoxHandler({});
     log.Print({});

@@ -833,6 +833,10 @@
 <context>
     <name>MainFrm</name>
     <message>
+        <source>Scegliere in quale campo cercare &quot;%1&quot; (riga %2).</source>
+        <translation>Choose the field in which to search &quot;%1&quot; (row %2).</translation>
+    </message>
+    <message>
         <source>Per questa pagina non c&apos;è un aiuto.</source>
         <translation>There is no help for this page.</translation>
     </message>

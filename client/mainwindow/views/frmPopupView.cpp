@@ -32,10 +32,21 @@ frmPopupView::frmPopupView(QWidget* parent)
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(all_, &QPushButton::clicked, this, [this] { SelectAll(true); });
     connect(none_, &QPushButton::clicked, this, [this] { SelectAll(false); });
-    // A click anywhere on a row turns its tick over.
-    connect(lvwMenu_, &QListWidget::itemClicked, this, [](QListWidgetItem* item) {
-        item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    // A click anywhere on a row turns its tick over once. A click on the box turns it itself
+    // before the click is told: the tick as the button went down says whether the click has
+    // turned it yet. The second click of a double click is told only as a double click, box or
+    // text: it turns the tick back.
+    connect(lvwMenu_, &QListWidget::itemPressed, this, [this](QListWidgetItem* item) {
+        pressedItem_ = item;
+        pressedState_ = item->checkState();
     });
+    connect(lvwMenu_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (item == pressedItem_ && item->checkState() == pressedState_)
+            turn(*item);
+        pressedItem_ = nullptr;
+    });
+    connect(lvwMenu_, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { turn(*item); });
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(all_);
@@ -64,12 +75,17 @@ void frmPopupView::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
 }
 
+void frmPopupView::turn(QListWidgetItem& item) {
+    item.setCheckState(item.checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
 void frmPopupView::SelectAll(bool Tick) {
     for (int i = 0; i < lvwMenu_->count(); ++i)
         lvwMenu_->item(i)->setCheckState(Tick ? Qt::Checked : Qt::Unchecked);
 }
 
 bool frmPopupView::ListShow(QList<frmPopup::Row>& rows) {
+    pressedItem_ = nullptr;
     lvwMenu_->clear();
     int widest = 0;
     const QFontMetrics metrics(lvwMenu_->font());

@@ -7,6 +7,7 @@
 
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 
 // The check list of a pop-up list: a tick box per row, "OK", "Annulla", "Seleziona Tutti" and
@@ -28,9 +29,13 @@ protected:
 
 private:
     void retranslate();
+    static void turn(QListWidgetItem& item);
     QListWidget* lvwMenu_;
     QLabel* label_;
     QPushButton* cancel_;
     QPushButton* all_;
     QPushButton* none_;
+    // The row the mouse button went down on, and its tick then.
+    QListWidgetItem* pressedItem_ = nullptr;
+    Qt::CheckState pressedState_ = Qt::Unchecked;
 };

@@ -14,9 +14,11 @@ int Run(QDialog& dialog, std::unique_ptr<QDialog>* owner, const std::function<vo
         owner != nullptr ? std::make_unique<InputAfterAnswer>(*owner)
                          : std::make_unique<InputAfterAnswer>(dialog);
     const int result = dialog.exec();
-    after->KeyboardBack();
+    // The answer is the one the reader gave: read before the wait for the keyboard, whose loop
+    // runs what else is due (a time-out among them).
     if (read)
         read();
+    after->KeyboardBack();
     return result;
 }
 

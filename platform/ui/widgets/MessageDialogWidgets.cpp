@@ -117,6 +117,13 @@ public:
     ArrowCursor& operator=(const ArrowCursor&) = delete;
 };
 
+// The box's time-out ends with its answer: the answer given first wins, whatever loop runs
+// before the caller reads it.
+void AnswerFirst(QTimer& timeOut, QDialog& box) {
+    timeOut.setSingleShot(true);
+    QObject::connect(&box, &QDialog::finished, &timeOut, &QTimer::stop);
+}
+
 }  // namespace
 
 qint32 MessageDialogWidgets::Exec(Kind kind) {
@@ -153,7 +160,7 @@ qint32 MessageDialogWidgets::Exec(Kind kind) {
         ApplyFont(dialog, Font);
         // A timer of this call's own: the box outlives it.
         QTimer timeOut;
-        timeOut.setSingleShot(true);
+        AnswerFirst(timeOut, dialog);
         QObject::connect(&timeOut, &QTimer::timeout, &dialog, [&dialog, &timedOut] {
             timedOut = true;
             dialog.reject();
@@ -193,7 +200,7 @@ qint32 MessageDialogWidgets::Exec(Kind kind) {
         static_cast<QPushButton*>(buttons[defaultIndex < buttons.size() ? defaultIndex : 0].first));
 
     QTimer timeOut;
-    timeOut.setSingleShot(true);
+    AnswerFirst(timeOut, box);
     QObject::connect(&timeOut, &QTimer::timeout, &box, [&box, &timedOut] {
         timedOut = true;
         box.done(0);
