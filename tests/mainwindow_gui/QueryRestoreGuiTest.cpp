@@ -129,6 +129,17 @@ protected:
         }
         return nullptr;
     }
+    // The page's fill finds OPEN switched on, as a view may leave it while the page loads: only
+    // the restore switches it off then.
+    void OpenOnAtTheFill() {
+        Frm().QueryFillHold = [this](std::function<void()> fill) {
+            (void)Frm().EnableButton(QStringLiteral("OPEN"), true);
+            const QAction* open = OpenButton();
+            openOnAtTheFill = open != nullptr && open->isEnabled();
+            Frm().QueryFillHold = {};
+            fill();
+        };
+    }
     bool OpenSwitchedOff() {
         return WaitFor([&] {
             const QAction* open = OpenButton();
@@ -139,6 +150,7 @@ protected:
     const qcliStack* Frame(qint32 level) { return qlcModule::StackGet(Frm().Stack(), level); }
 
     QUrl home;
+    bool openOnAtTheFill = false;
 };
 
 // The demo's search, its list of hits, a hit's record, and Back twice: the list, then the
@@ -318,6 +330,7 @@ TEST_F(QueryRestoreGuiTest, DemoRestoreSpendsItsBackFileAndTheCapturedText) {
     globals.CaptureFieldName = QStringLiteral("FV03");
     globals.CaptureValue = QStringLiteral("Roma");
 
+    OpenOnAtTheFill();
     MarkPage();
     ASSERT_NO_FATAL_FAILURE(Command("BACK"));
     ASSERT_TRUE(ShowsAnew(QStringLiteral("query.htm")));
@@ -327,6 +340,7 @@ TEST_F(QueryRestoreGuiTest, DemoRestoreSpendsItsBackFileAndTheCapturedText) {
         << "|" << PageField(*view, "FV03").toStdString();
     EXPECT_TRUE(WaitFor([&] { return globals.CaptureValue.isEmpty(); }))
         << globals.CaptureValue.toStdString();
+    EXPECT_TRUE(openOnAtTheFill);
     EXPECT_TRUE(OpenSwitchedOff());
     EXPECT_FALSE(Frm().QueryRestorePending);
     EXPECT_EQ(qlcModule::StackLevel(Frm().Stack()), queryLevel);
@@ -350,10 +364,12 @@ TEST_F(QueryRestoreGuiTest, DemoBackWithTheBackFileGoneKeepsThePagesOwnValues) {
     globals.CaptureFieldName = QStringLiteral("FV03");
     globals.CaptureValue = QStringLiteral("Roma");
 
+    OpenOnAtTheFill();
     MarkPage();
     ASSERT_NO_FATAL_FAILURE(Command("BACK"));
     ASSERT_TRUE(ShowsAnew(QStringLiteral("query.htm")));
     ASSERT_TRUE(WaitFor([&] { return !shown.isEmpty() && !Frm().QueryRestorePending; }));
+    EXPECT_TRUE(openOnAtTheFill);
     EXPECT_TRUE(OpenSwitchedOff());
     // Time for a second box, were there one.
     WaitFor([] { return false; }, 300);

@@ -565,29 +565,38 @@ TEST_F(ToolbarGuiTest, AToolSwitchedOffIsGreyAndItsClickRunsNothing) {
     ASSERT_NE(font, nullptr);
     EXPECT_TRUE(blue) << "the hint of a tool switched on is blue";
 
-    ASSERT_FALSE(frm.EnableButton(QStringLiteral("FONT"), false));
-    bool enabled = true;
-    ASSERT_NO_FATAL_FAILURE(openTools([&] {
-        font = ToolbarButton(tools.Toolbar(), QStringLiteral("FONT"));
-        closeWindow = ToolbarButton(tools.Toolbar(), QStringLiteral("CLOSEWIN"));
-        if (font == nullptr || closeWindow == nullptr) {
-            frm.Tools().ShutDown();
-            return;
-        }
-        enabled = font->isEnabled();
-        const QImage picture = font->grab().toImage();
-        blue = StrongBlueIn(picture);
-        KeepToolbarPicture(QPixmap::fromImage(picture), QStringLiteral("tool-switched-off.png"));
-        x.ClickAt(font->mapToGlobal(font->rect().center()));
-        x.ClickAt(closeWindow->mapToGlobal(closeWindow->rect().center()));
-    }));
-    ASSERT_NE(closeWindow, nullptr);
-    EXPECT_FALSE(enabled);
-    EXPECT_FALSE(blue) << "a tool switched off is drawn grey";
-    EXPECT_EQ(frm.Tools().Tag, QString());
-    // Time for a command the click might have queued.
-    WaitFor([] { return false; }, 300);
-    EXPECT_EQ(frm.PageFontSize, size);
+    // Switched off before the window opens, and while it is up (a page's load may switch a
+    // button meanwhile).
+    for (const bool whileUp : {false, true}) {
+        SCOPED_TRACE(whileUp);
+        ASSERT_FALSE(frm.EnableButton(QStringLiteral("FONT"), whileUp));
+        bool enabled = true;
+        closeWindow = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openTools([&] {
+            if (whileUp)
+                (void)frm.EnableButton(QStringLiteral("FONT"), false);
+            font = ToolbarButton(tools.Toolbar(), QStringLiteral("FONT"));
+            closeWindow = ToolbarButton(tools.Toolbar(), QStringLiteral("CLOSEWIN"));
+            if (font == nullptr || closeWindow == nullptr) {
+                frm.Tools().ShutDown();
+                return;
+            }
+            enabled = font->isEnabled();
+            const QImage picture = font->grab().toImage();
+            blue = StrongBlueIn(picture);
+            KeepToolbarPicture(QPixmap::fromImage(picture),
+                               QStringLiteral("tool-switched-off-%1.png").arg(whileUp ? 2 : 1));
+            x.ClickAt(font->mapToGlobal(font->rect().center()));
+            x.ClickAt(closeWindow->mapToGlobal(closeWindow->rect().center()));
+        }));
+        ASSERT_NE(closeWindow, nullptr);
+        EXPECT_FALSE(enabled);
+        EXPECT_FALSE(blue) << "a tool switched off is drawn grey";
+        EXPECT_EQ(frm.Tools().Tag, QString());
+        // Time for a command the click might have queued.
+        WaitFor([] { return false; }, 300);
+        EXPECT_EQ(frm.PageFontSize, size);
+    }
     EXPECT_TRUE(closes.isEmpty());
 }
 
