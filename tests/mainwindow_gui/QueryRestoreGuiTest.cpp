@@ -121,6 +121,30 @@ protected:
                        u"undefined";
         });
     }
+    // The search of Calvino's titles (with `title` when given) from the demo's search page, its
+    // list of hits shown; `level` and `backFile` are the search page's frame and its back-file.
+    void SearchCalvino(const QString& title, qint32& level, QString& backFile) {
+        ASSERT_NO_FATAL_FAILURE(OpenSearch());
+        if (!title.isEmpty())
+            SetField("FV01", title);
+        SetField("FV02", QStringLiteral("Calvino"));
+        level = qlcModule::StackLevel(Frm().Stack());
+        ASSERT_NO_FATAL_FAILURE(Command("QUERY"));
+        ASSERT_TRUE(HitsShown()) << KxRtxOle::Utility::LastErrorText().toStdString();
+        ASSERT_NE(Frame(level), nullptr);
+        backFile = Frame(level)->QueryBackFile;
+        ASSERT_TRUE(QFile::exists(backFile)) << backFile.toStdString();
+    }
+    // Back from the list to the search page with a subject captured from a list opened for the
+    // third row's field, and OPEN switched on at the page's fill.
+    void BackWithACapture() {
+        globals.CaptureFieldName = QStringLiteral("FV03");
+        globals.CaptureValue = QStringLiteral("Roma");
+        OpenOnAtTheFill();
+        MarkPage();
+        ASSERT_NO_FATAL_FAILURE(Command("BACK"));
+        ASSERT_TRUE(ShowsAnew(QStringLiteral("query.htm")));
+    }
     // The main toolbar's OPEN button of the view shown; null when it has none.
     QAction* OpenButton() {
         for (QAction* action : view->MainToolbar().actions()) {
@@ -318,22 +342,10 @@ TEST_F(QueryRestoreGuiTest, DemoBackRestoresTheExactTermBoxes) {
 // The restore spends what it used: the text captured for the third row's field is put there
 // once, the frame's back-file is gone and OPEN is switched off until the reader searches.
 TEST_F(QueryRestoreGuiTest, DemoRestoreSpendsItsBackFileAndTheCapturedText) {
-    ASSERT_NO_FATAL_FAILURE(OpenSearch());
-    SetField("FV02", QStringLiteral("Calvino"));
-    const qint32 queryLevel = qlcModule::StackLevel(Frm().Stack());
-    ASSERT_NO_FATAL_FAILURE(Command("QUERY"));
-    ASSERT_TRUE(HitsShown()) << KxRtxOle::Utility::LastErrorText().toStdString();
-    ASSERT_NE(Frame(queryLevel), nullptr);
-    const QString backFile = Frame(queryLevel)->QueryBackFile;
-    ASSERT_TRUE(QFile::exists(backFile)) << backFile.toStdString();
-    // A subject captured from a list opened for the third row's field.
-    globals.CaptureFieldName = QStringLiteral("FV03");
-    globals.CaptureValue = QStringLiteral("Roma");
-
-    OpenOnAtTheFill();
-    MarkPage();
-    ASSERT_NO_FATAL_FAILURE(Command("BACK"));
-    ASSERT_TRUE(ShowsAnew(QStringLiteral("query.htm")));
+    qint32 queryLevel = 0;
+    QString backFile;
+    ASSERT_NO_FATAL_FAILURE(SearchCalvino({}, queryLevel, backFile));
+    ASSERT_NO_FATAL_FAILURE(BackWithACapture());
     ASSERT_TRUE(WaitFor([&] {
         return PageField(*view, "FV02") == u"Calvino" && PageField(*view, "FV03") == u"Roma";
     })) << PageField(*view, "FV02").toStdString()
@@ -352,22 +364,11 @@ TEST_F(QueryRestoreGuiTest, DemoRestoreSpendsItsBackFileAndTheCapturedText) {
 // cannot be restored, the page keeps its own values (the captured text too stays out), the frame
 // names no back-file and OPEN is switched off.
 TEST_F(QueryRestoreGuiTest, DemoBackWithTheBackFileGoneKeepsThePagesOwnValues) {
-    ASSERT_NO_FATAL_FAILURE(OpenSearch());
-    SetField("FV01", QStringLiteral("in"));
-    SetField("FV02", QStringLiteral("Calvino"));
-    const qint32 queryLevel = qlcModule::StackLevel(Frm().Stack());
-    ASSERT_NO_FATAL_FAILURE(Command("QUERY"));
-    ASSERT_TRUE(HitsShown()) << KxRtxOle::Utility::LastErrorText().toStdString();
-    ASSERT_NE(Frame(queryLevel), nullptr);
-    const QString backFile = Frame(queryLevel)->QueryBackFile;
-    ASSERT_TRUE(QFile::remove(backFile)) << backFile.toStdString();
-    globals.CaptureFieldName = QStringLiteral("FV03");
-    globals.CaptureValue = QStringLiteral("Roma");
-
-    OpenOnAtTheFill();
-    MarkPage();
-    ASSERT_NO_FATAL_FAILURE(Command("BACK"));
-    ASSERT_TRUE(ShowsAnew(QStringLiteral("query.htm")));
+    qint32 queryLevel = 0;
+    QString backFile;
+    ASSERT_NO_FATAL_FAILURE(SearchCalvino(QStringLiteral("in"), queryLevel, backFile));
+    ASSERT_TRUE(QFile::remove(backFile));
+    ASSERT_NO_FATAL_FAILURE(BackWithACapture());
     ASSERT_TRUE(WaitFor([&] { return !shown.isEmpty() && !Frm().QueryRestorePending; }));
     EXPECT_TRUE(openOnAtTheFill);
     EXPECT_TRUE(OpenSwitchedOff());

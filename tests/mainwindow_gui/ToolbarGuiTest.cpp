@@ -206,16 +206,20 @@ TEST(ToolbarKeysGuiTest, AFocusedButtonIsPressedByEnterAndSpace) {
 
 class ToolbarGuiTest : public DemoReaderTest {
 protected:
-    // The demo's first page in `view`, then the demo's print, MARC and KEYSOUT buttons, which
-    // share the command EXPORT, on its main toolbar: `buttons`, in that order.
-    void ExportButtonsShow(MainFrmView& view, QList<QToolButton*>& buttons) {
+    // The demo's first page in `view`, settled.
+    void FirstPageShow(MainFrmView& view) {
         view.resize(800, 600);
         view.show();
-        MainFrm& frm = view.Logic();
         ASSERT_EQ(view.StartSession(), 0);
         ASSERT_TRUE(
             WaitFor([&] { return view.Pane().url().toLocalFile().endsWith("pages/it/home.htm"); }));
-        ASSERT_TRUE(WaitFor([&] { return !frm.HtmlWebByProgram; }));
+        ASSERT_TRUE(WaitFor([&] { return !view.Logic().HtmlWebByProgram; }));
+    }
+    // The demo's first page in `view`, then the demo's print, MARC and KEYSOUT buttons, which
+    // share the command EXPORT, on its main toolbar: `buttons`, in that order.
+    void ExportButtonsShow(MainFrmView& view, QList<QToolButton*>& buttons) {
+        ASSERT_NO_FATAL_FAILURE(FirstPageShow(view));
+        MainFrm& frm = view.Logic();
         KxRegSvr::ButtonDefs set;
         for (const char* key : {"PRINT", "MARC", "KEYSOUT"}) {
             auto entry = std::make_shared<KxRegSvr::ButtonDef>();
@@ -525,13 +529,8 @@ TEST_F(ToolbarGuiTest, AToolSwitchedOffIsGreyAndItsClickRunsNothing) {
     if (!x.Available())
         GTEST_SKIP() << "the reader's clicks need an X server";
     MainFrmView view(globals, MainWindowParts::Maker());
-    view.resize(800, 600);
-    view.show();
+    ASSERT_NO_FATAL_FAILURE(FirstPageShow(view));
     MainFrm& frm = view.Logic();
-    ASSERT_EQ(view.StartSession(), 0);
-    ASSERT_TRUE(
-        WaitFor([&] { return view.Pane().url().toLocalFile().endsWith("pages/it/home.htm"); }));
-    ASSERT_TRUE(WaitFor([&] { return !frm.HtmlWebByProgram; }));
     ToolsFrmView& tools = view.ToolsWindow();
     QToolButton* other = ToolbarButton(view.MainToolbar(), QStringLiteral("OTHER"));
     ASSERT_NE(other, nullptr);
