@@ -29,6 +29,14 @@ private:
 
 void ToolsFrm::tlbrOther_ButtonClick(const QString& Key, qint32 Position) {
     const ToolbarModel::Button* button = main_.tlbrOther.Clicked(Key, Position);
+    // A tool switched off cannot be clicked: a click that reaches it anyway (queued before the
+    // tool was switched off) chooses nothing and leaves the window up.
+    if (button != nullptr && !button->Enabled)
+        return;
+    choose(Key, button);
+}
+
+void ToolsFrm::choose(const QString& Key, const ToolbarModel::Button* button) {
     if (Key.compare(kCloseWin, Qt::CaseInsensitive) == 0 || button == nullptr)
         Tag.clear();
     else
@@ -47,8 +55,9 @@ bool ToolsFrm::Form_QueryUnload(qint32 UnloadMode) {
 }
 
 void ToolsFrm::ShutDown() {
+    // The idle time-out closes the window even when its CLOSEWIN button is switched off.
     if (main_.tlbrOther.HasKey(kCloseWin))
-        tlbrOther_ButtonClick(kCloseWin);
+        choose(kCloseWin, main_.tlbrOther.Clicked(kCloseWin, 0));
 }
 
 void ToolsFrm::Form_KeyPress(qint32& KeyAscii) {

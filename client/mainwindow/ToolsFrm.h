@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+#include "client/mainwindow/ToolbarModel.h"
+
 class MainFrm;
 
 // The tools window: the buttons a button set lists after its "OTHER" entry, on the toolbar
@@ -19,7 +21,8 @@ public:
     std::function<void()> Hide;
 
     // A button of tlbrOther clicked: "CLOSEWIN" chooses nothing, any other key chooses its tool:
-    // the button drawn at 1-based `Position` with that key, else the first with it.
+    // the button drawn at 1-based `Position` with that key, else the first with it. A button
+    // switched off is not clicked: nothing changes.
     void tlbrOther_ButtonClick(const QString& Key, qint32 Position = 0);
     // Closing from the window's frame (`UnloadMode` 0) chooses nothing and only hides the
     // window: true, the unload is cancelled. Other unloads go ahead (false).
@@ -32,6 +35,9 @@ public:
     void Form_KeyDown(qint32& KeyCode, qint32 Shift);
 
 private:
+    // Leaves the choice of `button` (nothing for CLOSEWIN or no button) and hides the window.
+    void choose(const QString& Key, const ToolbarModel::Button* button);
+
     MainFrm& main_;
     bool inKeyPress_ = false;
     bool inKeyDown_ = false;

@@ -910,7 +910,10 @@ bool Registry::ResolveSourceRoot(const QString& path, QString& root, bool) const
         relative.remove(0, 1);
     for (const QString& candidate : data_->SourceRoots) {
         const QString full = QDir::cleanPath(candidate + relative);
-        if (!full.startsWith(QDir::cleanPath(candidate)))
+        // Inside the root, not in a folder beside it whose name begins as the root's does.
+        const QString folder = QDir::cleanPath(candidate);
+        const QString inside = folder.endsWith(QLatin1Char('/')) ? folder : folder + u'/';
+        if (full != folder && !full.startsWith(inside))
             continue;
         if (QFileInfo::exists(full)) {
             root = candidate;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -313,6 +314,66 @@ TEST_F(MainFrmQueryTest, TheQueryOfAListReopensItsFormFilled) {
     EXPECT_EQ(qlcModule::StackLevel(frm->Stack()), 3);
     EXPECT_TRUE(top().QueryBackFile.isEmpty());
     EXPECT_FALSE(frm->QueryRestorePending);
+}
+
+// Two earlier searches of the form: the copy comes from the one nearest the list. A replayed
+// QUERY (the frame shown again) looks for none, copies nothing and opens no new frame.
+TEST_F(MainFrmQueryTest, TheQueryOfAListCopiesTheNearestSearchUnlessReplayed) {
+    ASSERT_FALSE(execute(kAuthorsA)) << Utility::LastErrorText().toStdString();
+    const QString older = top().QueryBackFile;
+    // A second search frame of the same form, with another term.
+    ActionRecord query;
+    query.Action = ActionNo::Query;
+    query.ActionArg = QStringLiteral("SIMPLE");
+    ASSERT_FALSE(qlcModule::StackPush(frm->Stack()));
+    ASSERT_FALSE(qlcModule::StackTopSet(frm->Stack(), query));
+    ASSERT_FALSE(qlcModule::StackAddUrl(frm->Stack(), QStringLiteral("query.htm"), {}, 0, {}));
+    ASSERT_FALSE(execute(QStringLiteral("SIMPLE&BL01=OR&FD01=2&CP01=2&FV01=B&ST01=1")))
+        << Utility::LastErrorText().toStdString();
+    const QString nearer = top().QueryBackFile;
+    ASSERT_NE(nearer, older);
+    const auto bytes = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    ASSERT_NE(bytes(nearer), bytes(older));
+    // The list of hits above them, as shown.
+    ActionRecord list;
+    list.Action = ActionNo::BrowseInternal;
+    list.ActionArg = QStringLiteral("TITLES");
+    ASSERT_FALSE(qlcModule::StackPush(frm->Stack()));
+    ASSERT_FALSE(qlcModule::StackTopSet(frm->Stack(), list));
+    ASSERT_FALSE(qlcModule::StackAddUrl(frm->Stack(), QStringLiteral("list.htm"), {}, 0, {}));
+    const qint32 level = qlcModule::StackLevel(frm->Stack());
+    // The files of the folder that hold a search's back-file: the two searches' own.
+    const auto copies = [&] {
+        qint32 n = 0;
+        for (const QFileInfo& file : QDir(temp.path()).entryInfoList(QDir::Files)) {
+            const QByteArray held = bytes(file.filePath());
+            n += held == bytes(older) || held == bytes(nearer) ? 1 : 0;
+        }
+        return n;
+    };
+    ASSERT_EQ(copies(), 2);
+
+    // Replayed: the frame shown again, no copy of any search.
+    ASSERT_FALSE(frm->BrowseQuery(QStringLiteral("SIMPLE"), 1))
+        << Utility::LastErrorText().toStdString();
+    EXPECT_EQ(qlcModule::StackLevel(frm->Stack()), level);
+    EXPECT_TRUE(top().QueryBackFile.isEmpty());
+    EXPECT_FALSE(frm->QueryRestorePending);
+    EXPECT_EQ(copies(), 2);
+
+    ASSERT_FALSE(frm->BrowseQuery(QStringLiteral("SIMPLE"), 0))
+        << Utility::LastErrorText().toStdString();
+    EXPECT_EQ(qlcModule::StackLevel(frm->Stack()), level + 1);
+    EXPECT_TRUE(frm->QueryRestorePending);
+    const QString copy = top().QueryBackFile;
+    EXPECT_NE(copy, nearer);
+    EXPECT_EQ(bytes(copy), bytes(nearer));
+    EXPECT_TRUE(QFile::exists(older));
+    EXPECT_TRUE(QFile::exists(nearer));
+    EXPECT_EQ(copies(), 3);
 }
 
 TEST_F(MainFrmQueryTest, NoHitsShowTheResultPageWithOpenDisabled) {

@@ -375,14 +375,20 @@ TEST_F(MainFrmToolbarsTest, KeysRunCommandsAndTypeAheadInBrowseViews) {
     qint32 typed = 'q';
     EXPECT_EQ(frm->FormKeyPress(typed), 0);
     EXPECT_EQ(typed, 'q');
-    // A browse view takes it as type-ahead.
-    StackTop(frm->Stack())->Action = ActionNo::Browse;
-    openers->calls.clear();
-    EXPECT_EQ(frm->FormKeyPress(typed), 1);
-    EXPECT_EQ(typed, 0);
-    EXPECT_EQ(openers->keyboardMode, 'q');
-    EXPECT_EQ(frm->KeyboardMode, 'q');
-    EXPECT_EQ(openers->calls, QStringList{"Browse:KEYBOARD::1"});
+    // A browse view takes it as type-ahead: an index's list and a search's list of hits alike.
+    for (const qint32 action : {ActionNo::Browse, ActionNo::BrowseInternal}) {
+        SCOPED_TRACE(action);
+        StackTop(frm->Stack())->Action = action;
+        openers->calls.clear();
+        openers->keyboardMode = 0;
+        frm->KeyboardMode = 0;
+        typed = 'q';
+        EXPECT_EQ(frm->FormKeyPress(typed), 1);
+        EXPECT_EQ(typed, 0);
+        EXPECT_EQ(openers->keyboardMode, 'q');
+        EXPECT_EQ(frm->KeyboardMode, 'q');
+        EXPECT_EQ(openers->calls, QStringList{"Browse:KEYBOARD::1"});
+    }
     // The record view: no type-ahead.
     StackTop(frm->Stack())->Action = ActionNo::Record;
     typed = 'q';
@@ -520,6 +526,48 @@ TEST_F(MainFrmToolbarsTest, OtherDispRunsTheToolChosen) {
     tools.Tag = QStringLiteral("x");
     tools.ShutDown();  // no CLOSEWIN button: nothing happens
     EXPECT_EQ(tools.Tag, QStringLiteral("x"));
+}
+
+// A tool switched off is neither clicked nor typed: its click leaves the window up with nothing
+// chosen, and its shortcut is no key of the window's; the idle time-out still closes it.
+TEST_F(MainFrmToolbarsTest, AToolSwitchedOffRunsNothing) {
+    auto closeWin = std::make_shared<KxRegSvr::ButtonDef>(
+        *(*registry.CurrentDatabase()->Buttons.Item(QStringLiteral("CLOSE"))));
+    closeWin->Key = QStringLiteral("CLOSEWIN");
+    closeWin->Code = QStringLiteral("CLOSEWIN");
+    (void)registry.CurrentDatabase()->Buttons.Add(closeWin, closeWin->Key);
+    ASSERT_FALSE(frm->LoadBitmaps());
+    ASSERT_FALSE(Load(Set({Entry(QStringLiteral("OTHER")), Entry(QStringLiteral("FIND")),
+                           Entry(QStringLiteral("QUIT")), Entry(QStringLiteral("CLOSEWIN"))})));
+    ASSERT_FALSE(frm->EnableButton(QStringLiteral("QUIT"), false));
+    ASSERT_FALSE(frm->EnableButton(QStringLiteral("CLOSEWIN"), false));
+    ToolsFrm& tools = frm->Tools();
+    int hides = 0;
+    window.onTools = [&hides](ToolsFrm& form) {
+        form.Hide = [&hides] { ++hides; };
+        form.tlbrOther_ButtonClick(QStringLiteral("QUIT"));
+    };
+    ASSERT_FALSE(frm->OtherDisp());
+    EXPECT_EQ(hides, 0);
+    EXPECT_TRUE(tools.Tag.isEmpty());
+    EXPECT_TRUE(closes.isEmpty());
+    EXPECT_TRUE(openers->calls.isEmpty());
+    // Escape is QUIT's key: not this window's while QUIT is off.
+    qint32 key = 27;
+    tools.Form_KeyDown(key, 0);
+    EXPECT_EQ(key, 27);
+    EXPECT_EQ(hides, 0);
+    EXPECT_TRUE(tools.Tag.isEmpty());
+    // The idle time-out closes the window though its CLOSEWIN button is off.
+    tools.Tag = QStringLiteral("x");
+    tools.ShutDown();
+    EXPECT_EQ(hides, 1);
+    EXPECT_TRUE(tools.Tag.isEmpty());
+    // Switched on again, the tool is chosen.
+    ASSERT_FALSE(frm->EnableButton(QStringLiteral("QUIT"), true));
+    tools.tlbrOther_ButtonClick(QStringLiteral("QUIT"));
+    EXPECT_EQ(tools.Tag, QStringLiteral("QUIT=1,QUIT="));
+    EXPECT_EQ(hides, 2);
 }
 
 TEST_F(MainFrmToolbarsTest, ToolsWindowKeysClickItsOwnTools) {

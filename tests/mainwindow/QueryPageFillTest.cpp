@@ -94,6 +94,35 @@ TEST(QueryPageFillTest, ConnectorsOfTheFirstRecordsShown) {
                     .startsWith(QStringLiteral("<p>0 in </p>")));
 }
 
+// Each stored connector, on the first record and on a later one after a shown row.
+TEST(QueryPageFillTest, ConnectorsOfEveryRecord) {
+    // The connector cell of each row the page shows.
+    const auto connectors = [](const QueryArgs& records) {
+        const QString page = result(records, 1);
+        QStringList cells;
+        for (qsizetype at = page.indexOf(QStringLiteral("<td>")); at >= 0;
+             at = page.indexOf(QStringLiteral("<td>"), at)) {
+            at += 4;
+            cells.append(page.mid(at, page.indexOf(u'|', at) - at));
+        }
+        return cells.join(u'/');
+    };
+    const struct {
+        qint32 conj;
+        const char* first;  // the record at index 1
+        const char* later;  // the record at index 2, after a shown first row
+    } cases[] = {
+        {1, "&nbsp;", "AND"}, {2, "", "OR"}, {3, "Da", "AND Da"}, {4, "Da", "OR Da"}, {5, "a", "a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.conj);
+        EXPECT_EQ(connectors({QueryArgRecord{}, term(c.conj, 1, 2, "A", 1, 1)}), c.first);
+        EXPECT_EQ(connectors({QueryArgRecord{}, term(1, 1, 2, "A", 1, 1),
+                              term(c.conj, 4, 2, "B", 1, 1), term(c.conj, 1, 2, "C", 1, 1)}),
+                  QStringLiteral("&nbsp;/%1/%1").arg(QLatin1String(c.later)));
+    }
+}
+
 TEST(QueryPageFillTest, ResultPagesThatCannotBeFilled) {
     KxRegSvr::Registry registry;
     const KxRegSvr::QueryForm form = twoFields();

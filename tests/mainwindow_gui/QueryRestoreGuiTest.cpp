@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QFile>
 #include <QTimer>
+#include <functional>
 
 #include "client/app/MainWindowParts.h"
 #include "client/browselist/views/BrowseListView.h"
@@ -13,6 +15,8 @@
 #include "mainwindow_gui/PaneDriver.h"
 #include "platform/browser/webengine/WebEnginePane.h"
 #include "platform/rtx/UtilityErrors.h"
+#include "platform/session/QueryField.h"
+#include "platform/session/QueryForm.h"
 #include "platform/session/Registry.h"
 
 namespace {
@@ -78,7 +82,99 @@ protected:
         });
     }
 
+    // A copy of the demo's search page (its English text) changed by `edit`, shown for the form
+    // SIMPLE from now on; its style and script are still read from the demo's folder.
+    QString SearchPageCopy(const QString& name, const std::function<void(QString&)>& edit) {
+        const QString pages = QStringLiteral(QR_SOURCE_DIR "/demo/registry/pages/");
+        QFile source(pages + QStringLiteral("en/query.htm"));
+        if (!source.open(QIODevice::ReadOnly)) {
+            ADD_FAILURE() << "no demo search page";
+            return {};
+        }
+        QString html = QString::fromUtf8(source.readAll());
+        edit(html);
+        html.replace(QStringLiteral("\"../"),
+                     QStringLiteral("\"") + QUrl::fromLocalFile(pages).toString());
+        const QString page = temp.filePath(name);
+        QFile copy(page);
+        if (!copy.open(QIODevice::WriteOnly) || copy.write(html.toUtf8()) != html.toUtf8().size()) {
+            ADD_FAILURE() << "cannot write " << page.toStdString();
+            return {};
+        }
+        copy.close();
+        const auto& files = Simple().HtmlFiles;
+        for (qint32 f = 1; f <= files.Count(); ++f)
+            (*files.Item(f))->FileName = page;
+        return page;
+    }
+    KxRegSvr::QueryForm& Simple() {
+        return **(*registry.Databases().Item(QStringLiteral("DEMO")))
+                     ->QueryForms.Item(QStringLiteral("SIMPLE"));
+    }
+    // Marks the page the pane holds, which stays loaded under a list of hits.
+    void MarkPage() { PageValue(*view, QStringLiteral("window.__earlierPage = true")); }
+    // The page whose file name ends with `file` is shown anew since MarkPage, loaded whole.
+    bool ShowsAnew(const QString& file) {
+        return WaitFor([&] {
+            return view->Pane().url().toLocalFile().endsWith(file) && Loaded() &&
+                   PageValue(*view, QStringLiteral("String(window.__earlierPage)")).toString() ==
+                       u"undefined";
+        });
+    }
+    // The search of Calvino's titles (with `title` when given) from the demo's search page, its
+    // list of hits shown; `level` and `backFile` are the search page's frame and its back-file.
+    void SearchCalvino(const QString& title, qint32& level, QString& backFile) {
+        ASSERT_NO_FATAL_FAILURE(OpenSearch());
+        if (!title.isEmpty())
+            SetField("FV01", title);
+        SetField("FV02", QStringLiteral("Calvino"));
+        level = qlcModule::StackLevel(Frm().Stack());
+        ASSERT_NO_FATAL_FAILURE(Command("QUERY"));
+        ASSERT_TRUE(HitsShown()) << KxRtxOle::Utility::LastErrorText().toStdString();
+        ASSERT_NE(Frame(level), nullptr);
+        backFile = Frame(level)->QueryBackFile;
+        ASSERT_TRUE(QFile::exists(backFile)) << backFile.toStdString();
+    }
+    // Back from the list to the search page with a subject captured from a list opened for the
+    // third row's field, and OPEN switched on at the page's fill.
+    void BackWithACapture() {
+        globals.CaptureFieldName = QStringLiteral("FV03");
+        globals.CaptureValue = QStringLiteral("Roma");
+        OpenOnAtTheFill();
+        MarkPage();
+        ASSERT_NO_FATAL_FAILURE(Command("BACK"));
+        ASSERT_TRUE(ShowsAnew(QStringLiteral("query.htm")));
+    }
+    // The main toolbar's OPEN button of the view shown; null when it has none.
+    QAction* OpenButton() {
+        for (QAction* action : view->MainToolbar().actions()) {
+            if (action->objectName() == u"OPEN")
+                return action;
+        }
+        return nullptr;
+    }
+    // The page's fill finds OPEN switched on, as a view may leave it while the page loads: only
+    // the restore switches it off then.
+    void OpenOnAtTheFill() {
+        Frm().QueryFillHold = [this](std::function<void()> fill) {
+            (void)Frm().EnableButton(QStringLiteral("OPEN"), true);
+            const QAction* open = OpenButton();
+            openOnAtTheFill = open != nullptr && open->isEnabled();
+            Frm().QueryFillHold = {};
+            fill();
+        };
+    }
+    bool OpenSwitchedOff() {
+        return WaitFor([&] {
+            const QAction* open = OpenButton();
+            return open != nullptr && !open->isEnabled();
+        });
+    }
+    // The search page's frame, at `level` of the stack.
+    const qcliStack* Frame(qint32 level) { return qlcModule::StackGet(Frm().Stack(), level); }
+
     QUrl home;
+    bool openOnAtTheFill = false;
 };
 
 // The demo's search, its list of hits, a hit's record, and Back twice: the list, then the
@@ -182,28 +278,12 @@ TEST_F(QueryRestoreGuiTest, DemoHomeRightAfterAPageShowsLeavesNoLateAnswer) {
 // own HTML ticks.
 TEST_F(QueryRestoreGuiTest, DemoBackRestoresTheExactTermBoxes) {
     // The demo's search page with an "exact term" box, ticked, in place of each row's
-    // "begins with" box; its style and script are still read from the demo's folder.
-    const QString pages = QStringLiteral(QR_SOURCE_DIR "/demo/registry/pages/");
-    QFile source(pages + QStringLiteral("en/query.htm"));
-    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    QString html = QString::fromUtf8(source.readAll());
-    ASSERT_EQ(html.count(QStringLiteral("name=\"ST0")), 4);
-    html.replace(QStringLiteral("name=\"ST0"), QStringLiteral("name=\"MT0"))
-        .replace(QStringLiteral("\"../"),
-                 QStringLiteral("\"") + QUrl::fromLocalFile(pages).toString());
-    const QString page = temp.filePath(QStringLiteral("mtquery.htm"));
-    QFile copy(page);
-    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
-    ASSERT_EQ(copy.write(html.toUtf8()), html.toUtf8().size());
-    copy.close();
-    const auto& forms = (*registry.Databases().Item(QStringLiteral("DEMO")))->QueryForms;
-    for (qint32 k = 1; k <= forms.Count(); ++k) {
-        if ((*forms.Item(k))->Name != u"SIMPLE")
-            continue;
-        const auto& files = (*forms.Item(k))->HtmlFiles;
-        for (qint32 f = 1; f <= files.Count(); ++f)
-            (*files.Item(f))->FileName = page;
-    }
+    // "begins with" box.
+    const QString page = SearchPageCopy(QStringLiteral("mtquery.htm"), [](QString& html) {
+        EXPECT_EQ(html.count(QStringLiteral("name=\"ST0")), 4);
+        html.replace(QStringLiteral("name=\"ST0"), QStringLiteral("name=\"MT0"));
+    });
+    ASSERT_FALSE(page.isEmpty());
     // The ticks of the first two rows' boxes as the page shows them, "1" for ticked.
     const auto boxes = [&] {
         return PageValue(*view,
@@ -257,6 +337,107 @@ TEST_F(QueryRestoreGuiTest, DemoBackRestoresTheExactTermBoxes) {
             << boxes().toStdString();
         EXPECT_EQ(PageField(*view, "FV01"), c.title);
     }
+}
+
+// The restore spends what it used: the text captured for the third row's field is put there
+// once, the frame's back-file is gone and OPEN is switched off until the reader searches.
+TEST_F(QueryRestoreGuiTest, DemoRestoreSpendsItsBackFileAndTheCapturedText) {
+    qint32 queryLevel = 0;
+    QString backFile;
+    ASSERT_NO_FATAL_FAILURE(SearchCalvino({}, queryLevel, backFile));
+    ASSERT_NO_FATAL_FAILURE(BackWithACapture());
+    ASSERT_TRUE(WaitFor([&] {
+        return PageField(*view, "FV02") == u"Calvino" && PageField(*view, "FV03") == u"Roma";
+    })) << PageField(*view, "FV02").toStdString()
+        << "|" << PageField(*view, "FV03").toStdString();
+    EXPECT_TRUE(WaitFor([&] { return globals.CaptureValue.isEmpty(); }))
+        << globals.CaptureValue.toStdString();
+    EXPECT_TRUE(openOnAtTheFill);
+    EXPECT_TRUE(OpenSwitchedOff());
+    EXPECT_FALSE(Frm().QueryRestorePending);
+    EXPECT_EQ(qlcModule::StackLevel(Frm().Stack()), queryLevel);
+    EXPECT_TRUE(Top()->QueryBackFile.isEmpty()) << Top()->QueryBackFile.toStdString();
+    EXPECT_FALSE(QFile::exists(backFile));
+}
+
+// The back-file the frame names is gone when the reader comes back: one box says the search
+// cannot be restored, the page keeps its own values (the captured text too stays out), the frame
+// names no back-file and OPEN is switched off.
+TEST_F(QueryRestoreGuiTest, DemoBackWithTheBackFileGoneKeepsThePagesOwnValues) {
+    qint32 queryLevel = 0;
+    QString backFile;
+    ASSERT_NO_FATAL_FAILURE(SearchCalvino(QStringLiteral("in"), queryLevel, backFile));
+    ASSERT_TRUE(QFile::remove(backFile));
+    ASSERT_NO_FATAL_FAILURE(BackWithACapture());
+    ASSERT_TRUE(WaitFor([&] { return !shown.isEmpty() && !Frm().QueryRestorePending; }));
+    EXPECT_TRUE(openOnAtTheFill);
+    EXPECT_TRUE(OpenSwitchedOff());
+    // Time for a second box, were there one.
+    WaitFor([] { return false; }, 300);
+    ASSERT_EQ(shown.size(), 1) << shown.join(u'|').toStdString();
+    EXPECT_EQ(shown.front(), QStringLiteral("Impossibile ripristinare la ricerca."));
+    shown.clear();
+    // The completion's defaults: each row's field, no value.
+    const struct {
+        const char* name;
+        const char* value;
+    } page[] = {{"FD01", "TITOLO"}, {"FD02", "AUTORE"}, {"FD03", "SOGGETTO"},
+                {"FV01", ""},       {"FV02", ""},       {"FV03", ""}};
+    for (const auto& element : page)
+        EXPECT_EQ(PageField(*view, element.name), QLatin1String(element.value)) << element.name;
+    EXPECT_EQ(globals.CaptureValue, QStringLiteral("Roma"));
+    EXPECT_EQ(qlcModule::StackLevel(Frm().Stack()), queryLevel);
+    EXPECT_TRUE(Top()->QueryBackFile.isEmpty()) << Top()->QueryBackFile.toStdString();
+    globals.CaptureValue.clear();
+}
+
+// Two fields of the form name the first row as theirs: the later one is the row's field; the
+// rows no field names show their first option.
+TEST_F(QueryRestoreGuiTest, DemoTheLaterOfTwoFieldsNamingARowTakesIt) {
+    const auto& fields = Simple().Fields;
+    for (qint32 k = 1; k <= fields.Count(); ++k) {
+        KxRegSvr::QueryField& field = **fields.Item(k);
+        if (field.Name == u"ANNO")
+            field.DefaultRow = 1;  // after TITOLO, which names row 1 too
+        if (field.Name == u"TITOLO INIZIO")
+            field.DefaultRow = 0;  // row 4 is no field's now
+    }
+    ASSERT_NO_FATAL_FAILURE(OpenSearch());
+    const struct {
+        const char* name;
+        const char* value;
+    } rows[] = {{"FD01", "ANNO"}, {"FD02", "AUTORE"}, {"FD03", "SOGGETTO"}, {"FD04", "TITOLO"}};
+    for (const auto& row : rows)
+        EXPECT_EQ(PageField(*view, row.name), QLatin1String(row.value)) << row.name;
+}
+
+// A page whose field list runs a script when its field changes: the restore runs it for the
+// field it puts back, as a reader's choice would.
+TEST_F(QueryRestoreGuiTest, DemoTheRestoreRunsAFieldListsChangeScript) {
+    const QString page = SearchPageCopy(QStringLiteral("onchange.htm"), [](QString& html) {
+        const QString list = QStringLiteral("<select name=\"FD02\">");
+        EXPECT_EQ(html.count(list), 1);
+        html.replace(list,
+                     QStringLiteral("<select name=\"FD02\" "
+                                    "onchange=\"this.setAttribute('data-run', this.value)\">"));
+    });
+    ASSERT_FALSE(page.isEmpty());
+    const auto run = [&] {
+        return PageValue(*view,
+                         "String(document.getElementsByName('FD02')[0].getAttribute('data-run'))")
+            .toString();
+    };
+    ASSERT_NO_FATAL_FAILURE(OpenSearch(page));
+    EXPECT_EQ(run(), "null") << "completion runs no change script";
+    SetField("FV02", QStringLiteral("Calvino"));
+    ASSERT_NO_FATAL_FAILURE(Command("QUERY"));
+    ASSERT_TRUE(HitsShown()) << KxRtxOle::Utility::LastErrorText().toStdString();
+    MarkPage();
+    ASSERT_NO_FATAL_FAILURE(Command("BACK"));
+    ASSERT_TRUE(ShowsAnew(page));
+    ASSERT_TRUE(WaitFor(
+        [&] { return PageField(*view, "FV02") == u"Calvino" && !Frm().QueryRestorePending; }));
+    EXPECT_TRUE(WaitFor([&] { return run() == u"AUTORE"; })) << run().toStdString();
 }
 
 }  // namespace

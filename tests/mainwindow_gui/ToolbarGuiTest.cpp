@@ -10,6 +10,9 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <cstdlib>
+#include <functional>
+#include <utility>
 
 #include "XServerInput.h"
 #include "client/app/MainWindowParts.h"
@@ -117,6 +120,50 @@ TEST(ToolbarFacesGuiTest, FacesPutIconCaptionAndHintInTheirPlaces) {
     EXPECT_TRUE(BlueIn(cut, QRect(295, 0, 10, 16)));
 }
 
+// The columns of the large face's hint line (below `line`) that hold the hint's blue: the first
+// and the last, -1 and -1 when none does.
+std::pair<int, int> BlueColumns(const QImage& face, int line) {
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < face.width(); ++x) {
+        if (!BlueIn(face, QRect(x, line, 1, face.height() - line)))
+            continue;
+        if (first < 0)
+            first = x;
+        last = x;
+    }
+    return {first, last};
+}
+
+// The hint under the large face's caption: a narrow one centred, one wider than the face from
+// its left edge; after a "{" that no "}" closes, the rest is printed as text.
+TEST(ToolbarFacesGuiTest, TheLargeHintIsCentredAndAnUnclosedBracePrintsTheRest) {
+    QFont font;
+    font.setPixelSize(11);
+    const int line = 50 - QFontMetrics(font).height() + 1;
+    const auto large = [&](const char* text) {
+        return ToolbarFaces::LargeFace(QStringLiteral("FIND"), QLatin1String(text), font);
+    };
+    const auto [left, right] = BlueColumns(large("Cerca%%F3"), line);
+    ASSERT_GE(left, 0);
+    // As much grey on either side, but for the letters' own bearings.
+    EXPECT_GT(left, 10);
+    EXPECT_LE(std::abs(left - (ToolbarFaces::kLargeWidth - 1 - right)), 3) << left << "," << right;
+    const auto wide = BlueColumns(large("Cerca%%WWWWWWWWWWWWWWWW"), line);
+    EXPECT_LE(wide.first, 1);
+    EXPECT_GE(wide.second, ToolbarFaces::kLargeWidth - 4);
+
+    // "{" opens a name no "}" closes: what follows it is the hint's text, as wide as without
+    // the brace, not dropped.
+    for (const char* text : {"Cerca%%{F3", "Cerca%%F{3"}) {
+        SCOPED_TRACE(text);
+        const auto columns = BlueColumns(large(text), line);
+        EXPECT_LE(std::abs(columns.first - left), 1);
+        EXPECT_LE(std::abs(columns.second - right), 1);
+    }
+    EXPECT_GT(right - BlueColumns(large("Cerca%%F"), line).second, 1);
+}
+
 // Every toolbar of the windows (the main one, the tips', the tools window's) is drawn the same
 // way: built again, as a change of view does, its focused button is pressed by Enter and by
 // Space, and the arrows walk along the toolbar only, round its ends.
@@ -159,16 +206,20 @@ TEST(ToolbarKeysGuiTest, AFocusedButtonIsPressedByEnterAndSpace) {
 
 class ToolbarGuiTest : public DemoReaderTest {
 protected:
-    // The demo's first page in `view`, then the demo's print, MARC and KEYSOUT buttons, which
-    // share the command EXPORT, on its main toolbar: `buttons`, in that order.
-    void ExportButtonsShow(MainFrmView& view, QList<QToolButton*>& buttons) {
+    // The demo's first page in `view`, settled.
+    void FirstPageShow(MainFrmView& view) {
         view.resize(800, 600);
         view.show();
-        MainFrm& frm = view.Logic();
         ASSERT_EQ(view.StartSession(), 0);
         ASSERT_TRUE(
             WaitFor([&] { return view.Pane().url().toLocalFile().endsWith("pages/it/home.htm"); }));
-        ASSERT_TRUE(WaitFor([&] { return !frm.HtmlWebByProgram; }));
+        ASSERT_TRUE(WaitFor([&] { return !view.Logic().HtmlWebByProgram; }));
+    }
+    // The demo's first page in `view`, then the demo's print, MARC and KEYSOUT buttons, which
+    // share the command EXPORT, on its main toolbar: `buttons`, in that order.
+    void ExportButtonsShow(MainFrmView& view, QList<QToolButton*>& buttons) {
+        ASSERT_NO_FATAL_FAILURE(FirstPageShow(view));
+        MainFrm& frm = view.Logic();
         KxRegSvr::ButtonDefs set;
         for (const char* key : {"PRINT", "MARC", "KEYSOUT"}) {
             auto entry = std::make_shared<KxRegSvr::ButtonDef>();
@@ -455,6 +506,96 @@ TEST_F(ToolbarGuiTest, ACommandSwitchedOffGreysEachOfItsButtons) {
 
     frm.SetOpeners(own);
     top->Action = action;
+    EXPECT_TRUE(closes.isEmpty());
+}
+
+// Whether the picture has a pixel of a strong blue, as the hint's is when drawn in colour.
+bool StrongBlueIn(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.blue() > 200 && c.red() < 60 && c.green() < 60)
+                return true;
+        }
+    }
+    return false;
+}
+
+// A tool of the tools window switched off shows grey (its blue hint drawn without colour), and
+// the X server's click on it runs nothing: the reader's next click, on "Chiudi finestra", closes
+// the window with nothing chosen and the text keeps its size.
+TEST_F(ToolbarGuiTest, AToolSwitchedOffIsGreyAndItsClickRunsNothing) {
+    XServerInput x;
+    if (!x.Available())
+        GTEST_SKIP() << "the reader's clicks need an X server";
+    MainFrmView view(globals, MainWindowParts::Maker());
+    ASSERT_NO_FATAL_FAILURE(FirstPageShow(view));
+    MainFrm& frm = view.Logic();
+    ToolsFrmView& tools = view.ToolsWindow();
+    QToolButton* other = ToolbarButton(view.MainToolbar(), QStringLiteral("OTHER"));
+    ASSERT_NE(other, nullptr);
+    const float size = frm.PageFontSize;
+
+    // The tools window opened by the X server's click on OTHER; `inside` runs once it is on the
+    // screen, from the window's own loop.
+    const auto openTools = [&](const std::function<void()>& inside) {
+        bool done = false;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, &view, [&] {
+            if (done || !tools.isVisible() || !x.OnScreen(tools.winId()))
+                return;
+            done = true;
+            look.stop();
+            inside();
+        });
+        look.start(20);
+        ASSERT_TRUE(WaitFor([&] { return other->isVisible() && other->isEnabled(); }));
+        x.ClickAt(other->mapToGlobal(other->rect().center()));
+        ASSERT_TRUE(WaitFor([&] { return done && !tools.isVisible(); }));
+    };
+    QToolButton* font = nullptr;
+    QToolButton* closeWindow = nullptr;
+    bool blue = false;
+    ASSERT_NO_FATAL_FAILURE(openTools([&] {
+        font = ToolbarButton(tools.Toolbar(), QStringLiteral("FONT"));
+        blue = font != nullptr && StrongBlueIn(font->grab().toImage());
+        frm.Tools().ShutDown();
+    }));
+    ASSERT_NE(font, nullptr);
+    EXPECT_TRUE(blue) << "the hint of a tool switched on is blue";
+
+    // Switched off before the window opens, and while it is up (a page's load may switch a
+    // button meanwhile).
+    for (const bool whileUp : {false, true}) {
+        SCOPED_TRACE(whileUp);
+        ASSERT_FALSE(frm.EnableButton(QStringLiteral("FONT"), whileUp));
+        bool enabled = true;
+        closeWindow = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openTools([&] {
+            if (whileUp)
+                (void)frm.EnableButton(QStringLiteral("FONT"), false);
+            font = ToolbarButton(tools.Toolbar(), QStringLiteral("FONT"));
+            closeWindow = ToolbarButton(tools.Toolbar(), QStringLiteral("CLOSEWIN"));
+            if (font == nullptr || closeWindow == nullptr) {
+                frm.Tools().ShutDown();
+                return;
+            }
+            enabled = font->isEnabled();
+            const QImage picture = font->grab().toImage();
+            blue = StrongBlueIn(picture);
+            KeepToolbarPicture(QPixmap::fromImage(picture),
+                               QStringLiteral("tool-switched-off-%1.png").arg(whileUp ? 2 : 1));
+            x.ClickAt(font->mapToGlobal(font->rect().center()));
+            x.ClickAt(closeWindow->mapToGlobal(closeWindow->rect().center()));
+        }));
+        ASSERT_NE(closeWindow, nullptr);
+        EXPECT_FALSE(enabled);
+        EXPECT_FALSE(blue) << "a tool switched off is drawn grey";
+        EXPECT_EQ(frm.Tools().Tag, QString());
+        // Time for a command the click might have queued.
+        WaitFor([] { return false; }, 300);
+        EXPECT_EQ(frm.PageFontSize, size);
+    }
     EXPECT_TRUE(closes.isEmpty());
 }
 

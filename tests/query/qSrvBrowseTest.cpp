@@ -567,6 +567,24 @@ TEST_F(qSrvRecordSetTest, ANamedDatabaseIsLeftAtCloseQuery) {
     EXPECT_EQ(registry_.CurrentDatabaseName(), "CAT");
 }
 
+// A second opening that names the other database while the first is still open closes the
+// first query before it switches: the session's own database is still the one put back.
+TEST_F(qSrvRecordSetTest, ASecondOpenNamingADatabaseKeepsTheSessionsOwn) {
+    addDatabase("OTHER");
+    qSrv& srv = server();
+    QString name = "LETTERS";
+    ASSERT_FALSE(srv.OpenRecordSet(name, "RECORDS", "OTHER")) << errorText();
+    ASSERT_FALSE(srv.OpenRecordSet(name, "RECORDS", "OTHER")) << errorText();
+    EXPECT_EQ(registry_.CurrentDatabaseName(), "OTHER");
+    EXPECT_EQ(srv.RecordCount(), 10);
+    EXPECT_FALSE(srv.CloseQuery());
+    EXPECT_EQ(registry_.CurrentDatabaseName(), "CAT");
+    // An opening without a database after one that named it: back in the session's own.
+    ASSERT_FALSE(srv.OpenRecordSet(name, "RECORDS", "OTHER")) << errorText();
+    ASSERT_FALSE(srv.OpenRecordSet(name, "RECORDS")) << errorText();
+    EXPECT_EQ(registry_.CurrentDatabaseName(), "CAT");
+}
+
 TEST_F(qSrvRecordSetTest, AFailedOpenLeavesBothFlagsSet) {
     qSrv& srv = server();
     QString name = "NOSUCH";

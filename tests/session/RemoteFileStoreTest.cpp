@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QTemporaryDir>
 
+#include "SessionFixture.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/session/Registry.h"
 #include "platform/session/RemoteFileStore.h"
@@ -87,4 +89,45 @@ TEST(RemoteFileStoreTest, NoStoreFails) {
     EXPECT_TRUE(registry.Connect(QStringLiteral("server")));
     QByteArray packet;
     EXPECT_TRUE(registry.SendRequest(10003, packet));
+}
+
+// The configured source roots in their order: the first that holds the path is the root, given
+// as configured (a relative root from the registry's folder); a path that no root holds, or one
+// that climbs out of a root into a folder beside it, finds none.
+TEST(RemoteFileStoreTest, ASourceRootHoldingThePathIsFound) {
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("cd2/Setup/ie/setup")), "setup");
+    writeFile(dir.filePath(QStringLiteral("cd2/Setup/other.txt")), "other");
+    writeFile(dir.filePath(QStringLiteral("cd22/Setup/beside.txt")), "beside");
+    QDir().mkpath(dir.filePath(QStringLiteral("cd1/Setup")));
+    QJsonObject root = SessionFixture::minimal();
+    root.insert(QStringLiteral("SourceRoots"),
+                QJsonArray{dir.filePath(QStringLiteral("cd1")), QStringLiteral("cd2")});
+    KxRegSvr::Registry registry;
+    ASSERT_FALSE(registry.LogonFile(SessionFixture::write(dir, root), QStringLiteral("reader"),
+                                    QStringLiteral("secret")))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    const QString second = dir.filePath(QStringLiteral("cd2")) + u'/';
+    const struct {
+        const char* path;
+        QString root;  // empty: none found
+    } cases[] = {
+        {"Setup\\ie\\setup", second},
+        {"\\Setup/ie/setup", second},
+        {"Setup\\other.txt", second},
+        {"Setup", dir.filePath(QStringLiteral("cd1")) + u'/'},
+        {"Setup\\missing", {}},
+        {"..\\cd22\\Setup\\beside.txt", {}},
+        {"Setup/../../cd22/Setup/beside.txt", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        QString found = QStringLiteral("stale");
+        const bool failed = registry.ResolveSourceRoot(QLatin1String(c.path), found, false);
+        EXPECT_EQ(failed, c.root.isEmpty());
+        EXPECT_EQ(found, c.root);
+        if (failed)
+            EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 20016);
+        KxRtxOle::Utility::ErrorClear();
+    }
 }

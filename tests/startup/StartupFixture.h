@@ -220,7 +220,8 @@ inline QJsonObject RegistryWith(const QJsonObject& profile, const QJsonObject& d
     return root;
 }
 
-// The fixture registry with a second user, "guest", of the same password.
+// The fixture registry with a second user, "guest", of the same password, and a second
+// database, "OTHER", a copy of the first over the same files.
 inline QJsonObject TwoUsers() {
     QJsonObject root = SessionFixture::minimal();
     QJsonArray users = root[QStringLiteral("Users")].toArray();
@@ -228,6 +229,11 @@ inline QJsonObject TwoUsers() {
     guest[QStringLiteral("Name")] = QStringLiteral("guest");
     users.append(guest);
     root[QStringLiteral("Users")] = users;
+    QJsonArray databases = root[QStringLiteral("Databases")].toArray();
+    QJsonObject other = databases[0].toObject();
+    other[QStringLiteral("Name")] = QStringLiteral("OTHER");
+    databases.append(other);
+    root[QStringLiteral("Databases")] = databases;
     return root;
 }
 

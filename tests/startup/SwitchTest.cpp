@@ -119,6 +119,30 @@ TEST_F(SwitchTest, UserSwitchRestartsAsTheNewUser) {
     EXPECT_FALSE(env->registry.Config().ExitWithoutPassword);  // the new profile's own
 }
 
+// The same user to the other database: the restart opens that database as that user, and
+// going back to the first session opens the first database again.
+TEST_F(SwitchTest, DatabaseSwitchRestartsOnTheOtherDatabase) {
+    ASSERT_EQ(env->registry.CurrentDatabaseName(), QStringLiteral("DB"));
+    EXPECT_FALSE(User(QStringLiteral("*, *, OTHER")));
+    EXPECT_TRUE(messages.isEmpty());
+    ASSERT_TRUE(frame->AsyncPending());
+    frame->AsyncMsg_Timer();
+    EXPECT_EQ(env->registry.CurrentDatabaseName(), QStringLiteral("OTHER"));
+    EXPECT_EQ(UserName(), QStringLiteral("reader"));
+    EXPECT_EQ(Sessions(), 2);
+    ASSERT_EQ(env->globals.ConnectionStack.Count(), 2);
+    EXPECT_EQ((*env->globals.ConnectionStack.Item(2))->Logon.Database, QStringLiteral("OTHER"));
+    // Now connected there: the same values are the connection itself.
+    EXPECT_FALSE(User(QStringLiteral("*,*,OTHER")));
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_FALSE(frame->AsyncPending());
+
+    selectAnswer = 1;
+    frame->CloseWin(1, nullptr);
+    EXPECT_EQ(env->registry.CurrentDatabaseName(), QStringLiteral("DB"));
+    EXPECT_EQ(env->globals.ConnectionStack.Count(), 1);
+}
+
 // Going back to the first session logs on as its own user, not as the one switched to.
 TEST_F(SwitchTest, StackedConnectionKeepsItsOwnLogon) {
     ASSERT_FALSE(User(QStringLiteral("guest,*,*")));
@@ -155,7 +179,7 @@ TEST_F(SwitchTest, MissingValuesOpenTheLoginWindow) {
         EXPECT_FALSE(User(arg)) << arg.toStdString();  // cancelled
         EXPECT_EQ(login.shows, 1) << arg.toStdString();
         EXPECT_EQ(login.prepared, QStringList{QStringLiteral("80040 Logon")});
-        EXPECT_EQ(login.databases, QStringList{QStringLiteral("DB")});
+        EXPECT_EQ(login.databases, (QStringList{QStringLiteral("DB"), QStringLiteral("OTHER")}));
         EXPECT_EQ(login.index, -1);
         EXPECT_FALSE(frame->AsyncPending());
     }
