@@ -230,6 +230,9 @@ HttpGet::Outcome HttpGet::Run(const QUrl& first, qint32 timeoutMs, const Handler
         silence.start(timeoutMs);
         if (!outcome.has_value())
             loop.exec(QEventLoop::ExcludeUserInputEvents);
+        // A loop ended from outside (the program quitting) ends the transfer too.
+        if (!outcome.has_value())
+            end(Outcome::Failed, QStringLiteral("interrotto"));
         socket->abort();
         if (*outcome == Outcome::Done && status_ == 401 && passedOver(status_)) {
             signIn = true;
