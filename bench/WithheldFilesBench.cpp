@@ -105,6 +105,12 @@ void search(benchmark::State& state, const QByteArray& line, bool varied = false
     withheld.SetSecretSources({{}, {}, registry.fileName(), {}});
     const qint64 bytes = state.range(1);
     QByteArray text = varied ? loansList(bytes) : repeated(line, bytes);
+    // The secrets are read at the first search (2000 users' take longer than a long text's
+    // scan): read them here, so that the rows time the scan alone.
+    QByteArray nothing;
+    QBuffer empty(&nothing);
+    empty.open(QIODevice::ReadOnly);
+    benchmark::DoNotOptimize(withheld.SecretIn(empty));
     for (auto _ : state) {
         QBuffer buffer(&text);
         buffer.open(QIODevice::ReadOnly);

@@ -6,18 +6,17 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStorageInfo>
-#include <QTimer>
 #include <memory>
 
 #include "common/DvRtxExtra.h"
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
+#include "setupactions/HttpGet.h"
 
 namespace {
 
 constexpr qint32 kErrDownload = 20000;
-constexpr qint64 kReadAheadBytes = 256 << 10;
 
 bool Refuse(const QString& source, const QString& text) {
     Err::Raise(kErrDownload, source, text);
@@ -51,61 +50,56 @@ bool UrlDownload::Fetch(const QUrl& url, const QString& target, qint32 timeoutMs
     // the old file, and a link at the target is replaced, never written through.
     bool refused = false;
     const bool failed = KxRtxOle::Utility::FileWriteReplacing(target, [&](QIODevice& file) {
-        QNetworkAccessManager manager;
-        QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             QNetworkRequest::NoLessSafeRedirectPolicy);
-        const std::unique_ptr<QNetworkReply> reply(manager.get(request));
-        // The network thread reads no further ahead than this: what arrives goes to the file as
-        // it comes, and the program's memory stays the same whatever the size of the file.
-        reply->setReadBufferSize(kReadAheadBytes);
-
-        QEventLoop loop;
-        QTimer timer;
-        timer.setSingleShot(true);
         bool timedOut = false;
         bool writeFailed = false;
         bool tooLarge = false;
         qint64 received = 0;
+        QString networkError;
+        int status = 0;
         const auto refuseLength = [&](qint64 length) {
-            if (limit < 0 || length <= limit)
+            tooLarge = tooLarge || (limit >= 0 && length > limit);
+            return tooLarge;
+        };
+        // Each piece goes to the file as it comes; false stops the transfer.
+        const auto take = [&](const QByteArray& piece) {
+            received += piece.size();
+            if (refuseLength(received))
                 return false;
-            tooLarge = true;
-            reply->abort();
+            if (!piece.isEmpty() && file.write(piece) != piece.size()) {
+                writeFailed = true;
+                return false;
+            }
             return true;
         };
-        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
-            const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
-            if (declared.isValid())
-                (void)refuseLength(declared.toLongLong());
-        });
-        QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-            timedOut = true;
-            reply->abort();
-        });
-        QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
-            // The limit is on silence: a large file arriving steadily is still fetched.
-            timer.start(timeoutMs);
-            const QByteArray chunk = reply->readAll();
-            received += chunk.size();
-            if (tooLarge || refuseLength(received))
-                return;
-            if (!writeFailed && file.write(chunk) != chunk.size()) {
-                writeFailed = true;
-                reply->abort();
+        if (url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) != 0) {
+            // Read through a socket whose buffer is bounded: however late the program takes
+            // what arrives, the rest waits in the network, not in the program's memory.
+            HttpGet get;
+            HttpGet::Handlers handlers;
+            handlers.length = [&](qint64 declared) { return !refuseLength(declared); };
+            handlers.data = take;
+            const HttpGet::Outcome outcome = get.Run(url, timeoutMs, handlers);
+            timedOut = outcome == HttpGet::Outcome::TimedOut;
+            if (outcome == HttpGet::Outcome::Failed)
+                networkError = get.ErrorText();
+            status = get.Status();
+        } else {
+            QNetworkAccessManager manager;
+            const std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(url)));
+            QEventLoop loop;
+            QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
+                if (!take(reply->readAll()))
+                    reply->abort();
+            });
+            QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            if (!reply->isFinished())
+                loop.exec(QEventLoop::ExcludeUserInputEvents);
+            if (!tooLarge && !writeFailed) {
+                (void)take(reply->readAll());
+                if (reply->error() != QNetworkReply::NoError)
+                    networkError = reply->errorString();
             }
-        });
-        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        timer.start(timeoutMs);
-        if (!reply->isFinished())
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-        timer.stop();
-
-        const QByteArray rest = tooLarge ? QByteArray() : reply->readAll();
-        received += rest.size();
-        if (!tooLarge && !refuseLength(received) && !writeFailed && !rest.isEmpty() &&
-            file.write(rest) != rest.size())
-            writeFailed = true;
+        }
 
         refused = true;
         const QString shown = url.toDisplayString(QUrl::RemoveUserInfo);
@@ -121,13 +115,13 @@ bool UrlDownload::Fetch(const QUrl& url, const QString& target, qint32 timeoutMs
         if (writeFailed)
             return Refuse(source, QStringLiteral("Impossibile scrivere il file %1: %2")
                                       .arg(target, file.errorString()));
-        if (reply->error() != QNetworkReply::NoError)
-            return Refuse(source, QStringLiteral("Scaricamento di %1 non riuscito: %2")
-                                      .arg(shown, reply->errorString()));
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
+        if (!networkError.isEmpty())
+            return Refuse(
+                source,
+                QStringLiteral("Scaricamento di %1 non riuscito: %2").arg(shown, networkError));
+        if (status != 0 && (status < 200 || status > 299))
             return Refuse(source, QStringLiteral("Scaricamento di %1 non riuscito: HTTP %2")
-                                      .arg(shown, QString::number(status.toInt())));
+                                      .arg(shown, QString::number(status)));
         refused = false;
         return false;
     });

@@ -17,6 +17,7 @@ enum Refusal : qint32 {
     FileNotFound = 2,
     PathNotFound = 3,
     AccessDenied = 5,
+    NoAssociation = 31,
 };
 
 QString refusalText(qint32 value) {
@@ -60,11 +61,11 @@ QString anchored(const QString& path) {
     return QDir(ProgramFolder()).filePath(native);
 }
 
-// The program file to run: a path as given, relative to the shell's own folder (an autorun
-// entry's working folder is its program's folder: taking the program relative to it would name
-// the folder twice), a bare name in the working folder given or else on the search path. Only
-// programs start: a file that cannot be executed is refused, as a document without an
-// association would be.
+// The file to start: a path as given, relative to the shell's own folder (an autorun entry's
+// working folder is its program's folder: taking the program relative to it would name the
+// folder twice), a bare name in the working folder given or else on the search path. A program
+// runs and a document opens with its association (RunProgram tells them apart); a name that is
+// no file, a folder among them, is refused.
 qint32 programResolve(const QString& file, const QString& givenFolder, QString& program) {
     QString path = file;
     path.replace(u'\\', u'/');
@@ -87,7 +88,7 @@ qint32 programResolve(const QString& file, const QString& givenFolder, QString& 
     const QFileInfo info(path);
     if (!info.exists())
         return FileNotFound;
-    if (!info.isFile() || !info.isExecutable())
+    if (!info.isFile())
         return AccessDenied;
     program = info.absoluteFilePath();
     return 0;
@@ -121,14 +122,15 @@ bool dfSpawn(const QString& commandLine, const QString& parameters, const QStrin
     if (const qint32 refused = programResolve(file, folder, program); refused != 0) {
         failure = refusalText(refused);
     } else {
-        // Started as every program is; the shell's windows keep answering while it runs, and
-        // the wait sleeps in the event loop. Without a folder the program works in the shell's.
+        // Started as every program or document is; the shell's windows keep answering while it
+        // runs, and the wait sleeps in the event loop. Without a folder the program works in the
+        // shell's. A document that does not open has no association that works.
         U::RunOptions options;
         options.folder = folder.isEmpty() ? QDir::currentPath() : anchored(folder);
         options.noWait = noWait;
         const U::ExitBlock keep;
         if (U::RunProgram(program, U::CommandWords(params), options))
-            failure = refusalText(AccessDenied);
+            failure = refusalText(QFileInfo(program).isExecutable() ? AccessDenied : NoAssociation);
     }
     if (failure.isEmpty())
         return false;

@@ -112,7 +112,7 @@ void AutoRunFrmView::closeEvent(QCloseEvent* event) {
 }
 
 void AutoRunFrmView::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+    HiddenOnAnswer<QDialog>::showEvent(event);
     emit Shown();
 }
 

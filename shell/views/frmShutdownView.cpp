@@ -106,6 +106,6 @@ void frmShutdownView::closeEvent(QCloseEvent* event) {
 }
 
 void frmShutdownView::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+    HiddenOnAnswer<QDialog>::showEvent(event);
     emit Shown();
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -236,6 +237,23 @@ bool IsMenu(const XServerInput::Shown& shown) {
     return shown.popup;
 }
 
+// Whether `shown` stands in the middle of the screen, which no window manager does for it: the
+// middle of its window is the middle of the screen's free area, give or take a pixel of
+// rounding.
+::testing::AssertionResult Centred(const XServerInput::Shown& shown) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return ::testing::AssertionSuccess();
+    const QPoint off = shown.rect.center() - screen->availableGeometry().center();
+    if (off.manhattanLength() <= 2)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "\"" << shown.title.toStdString() << "\" stands at " << shown.rect.x() << ","
+           << shown.rect.y() << " (" << shown.rect.width() << "x" << shown.rect.height()
+           << ") on a screen " << screen->availableGeometry().width() << "x"
+           << screen->availableGeometry().height();
+}
+
 }  // namespace AutoListWalk
 
 using namespace AutoListWalk;
@@ -302,14 +320,7 @@ TEST(AutoListWalkGuiTest, EveryWindowTakesTheKeysAsItShows) {
     main = walk.New("main-window", IsMain);
     ASSERT_TRUE(main) << said();
     EXPECT_EQ(main->rect.size(), places.Size());
-    // Centred on the screen, which no window manager does for it: the middle of its window is
-    // the middle of the screen's free area, give or take a pixel of rounding.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QPoint off = main->rect.center() - screen->availableGeometry().center();
-        EXPECT_LE(off.manhattanLength(), 2)
-            << "the window stands at " << main->rect.x() << "," << main->rect.y() << " on a screen "
-            << screen->availableGeometry().width() << "x" << screen->availableGeometry().height();
-    }
+    EXPECT_TRUE(Centred(*main)) << "main-window";
     // QR_WALK_FROM_CLICK (a measure, not a test): the reader clicks into the list first, so
     // that a program that never takes the keyboard at its start is walked through its boxes.
     if (qEnvironmentVariableIsSet("QR_WALK_FROM_CLICK")) {
@@ -329,6 +340,7 @@ TEST(AutoListWalkGuiTest, EveryWindowTakesTheKeysAsItShows) {
     // NEW: the name, Tab, the command, Enter.
     click(places.Button("NEW"));
     ASSERT_TRUE(shown = walk.New("item-dialog", IsItemDialog));
+    EXPECT_TRUE(Centred(*shown)) << "item-dialog";
     ASSERT_TRUE(walk.Keys(*shown, "item-dialog",
                           {QStringLiteral("type:Orologio"), QStringLiteral("Tab"),
                            QStringLiteral("type:/usr/bin/orologio"), QStringLiteral("Return")}));
@@ -338,15 +350,20 @@ TEST(AutoListWalkGuiTest, EveryWindowTakesTheKeysAsItShows) {
     ASSERT_TRUE(walk.Back("main-after-item", main->id));
     click(places.Button("NEW"));
     ASSERT_TRUE(shown = walk.New("item-dialog-empty", IsItemDialog));
+    EXPECT_TRUE(Centred(*shown)) << "item-dialog-empty";
     ASSERT_TRUE(walk.Keys(*shown, "item-dialog-empty", {QStringLiteral("Return")}));
     ASSERT_TRUE(shown = walk.New("name-refused", IsBox));
+    EXPECT_TRUE(Centred(*shown)) << "name-refused";
     ASSERT_TRUE(walk.Keys(*shown, "name-refused", {QStringLiteral("Return")}));
     ASSERT_TRUE(shown = walk.New("item-dialog-again", IsItemDialog));
+    EXPECT_TRUE(Centred(*shown)) << "item-dialog-again";
     ASSERT_TRUE(walk.Keys(*shown, "item-dialog-again",
                           {QStringLiteral("type:Sveglia"), QStringLiteral("Return")}));
     ASSERT_TRUE(shown = walk.New("command-refused", IsBox));
+    EXPECT_TRUE(Centred(*shown)) << "command-refused";
     ASSERT_TRUE(walk.Keys(*shown, "command-refused", {QStringLiteral("Escape")}));
     ASSERT_TRUE(shown = walk.New("item-dialog-third", IsItemDialog));
+    EXPECT_TRUE(Centred(*shown)) << "item-dialog-third";
     ASSERT_TRUE(walk.Keys(*shown, "item-dialog-third",
                           {QStringLiteral("Tab"), QStringLiteral("type:/usr/bin/sveglia"),
                            QStringLiteral("Return")}));
@@ -357,14 +374,17 @@ TEST(AutoListWalkGuiTest, EveryWindowTakesTheKeysAsItShows) {
     ASSERT_TRUE(walk.Back("main-after-third", main->id));
     click(places.Button("NEW"));
     ASSERT_TRUE(shown = walk.New("item-dialog-same-name", IsItemDialog));
+    EXPECT_TRUE(Centred(*shown)) << "item-dialog-same-name";
     ASSERT_TRUE(walk.Keys(
         *shown, "item-dialog-same-name",
         {QStringLiteral("type:posta"), QStringLiteral("Tab"), QStringLiteral("type:/usr/bin/altra"),
          QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
          QStringLiteral("space"), QStringLiteral("Return")}));
     ASSERT_TRUE(shown = walk.New("name-taken", IsBox));
+    EXPECT_TRUE(Centred(*shown)) << "name-taken";
     ASSERT_TRUE(walk.Keys(*shown, "name-taken", {QStringLiteral("Return")}));
     ASSERT_TRUE(shown = walk.New("item-dialog-kept", IsItemDialog));
+    EXPECT_TRUE(Centred(*shown)) << "item-dialog-kept";
     // Typed while the editor reads nothing: the "c" after the Esc still reaches the main window.
     ASSERT_TRUE(walk.KeysAhead(*shown, "item-dialog-kept",
                                {QStringLiteral("Escape"), QStringLiteral("c")}));
@@ -376,6 +396,7 @@ TEST(AutoListWalkGuiTest, EveryWindowTakesTheKeysAsItShows) {
     // in the dialog, Enter.
     click(places.Button("NEW"));
     ASSERT_TRUE(shown = walk.New("item-dialog-browse", IsItemDialog));
+    EXPECT_TRUE(Centred(*shown)) << "item-dialog-browse";
     const unsigned long itemDialog = shown->id;
     ASSERT_TRUE(walk.Keys(*shown, "item-dialog-browse",
                           {QStringLiteral("type:Ambiente"), QStringLiteral("Alt_L+f")}));
@@ -411,18 +432,21 @@ TEST(AutoListWalkGuiTest, EveryWindowTakesTheKeysAsItShows) {
     QTest::qWait(300);
     click(places.Button("DELETE"));
     ASSERT_TRUE(shown = walk.New("remove-question", IsBox));
+    EXPECT_TRUE(Centred(*shown)) << "remove-question";
     ASSERT_TRUE(
         walk.Keys(*shown, "remove-question", {QStringLiteral("Escape"), QStringLiteral("r")}));
     ASSERT_TRUE(walk.Back("main-after-question", main->id));
     QTest::qWait(300);
     click(places.Button("UNINSTALL"));
     ASSERT_TRUE(shown = walk.New("uninstaller-missing", IsBox));
+    EXPECT_TRUE(Centred(*shown)) << "uninstaller-missing";
     ASSERT_TRUE(
         walk.Keys(*shown, "uninstaller-missing", {QStringLiteral("Return"), QStringLiteral("v")}));
     ASSERT_TRUE(walk.Back("main-after-error", main->id));
     QTest::qWait(300);
     click(places.Button("DELETE"));
     ASSERT_TRUE(shown = walk.New("remove-question-yes", IsBox));
+    EXPECT_TRUE(Centred(*shown)) << "remove-question-yes";
     ASSERT_TRUE(
         walk.Keys(*shown, "remove-question-yes",
                   {QStringLiteral("Shift_L+Tab"), QStringLiteral("space"), QStringLiteral("g")}));
@@ -445,6 +469,7 @@ TEST(AutoListWalkGuiTest, EveryWindowTakesTheKeysAsItShows) {
     QTest::qWait(300);
     click(places.Button("SAVE"));
     ASSERT_TRUE(shown = walk.New("saved", IsBox));
+    EXPECT_TRUE(Centred(*shown)) << "saved";
     ASSERT_TRUE(walk.Keys(*shown, "saved", {QStringLiteral("Return"), QStringLiteral("o")}));
     ASSERT_TRUE(walk.Back("main-after-saved", main->id));
     QTest::qWait(300);
@@ -460,6 +485,7 @@ TEST(AutoListWalkGuiTest, EveryWindowTakesTheKeysAsItShows) {
     QTest::qWait(300);
     ASSERT_TRUE(x.Close(main->id));
     ASSERT_TRUE(shown = walk.New("close-question", IsBox));
+    EXPECT_TRUE(Centred(*shown)) << "close-question";
     ASSERT_TRUE(walk.Keys(*shown, "close-question", {QStringLiteral("Escape")}));
     ASSERT_TRUE(walk.Back("main-after-close-question", main->id));
     // The window's close box again once the window has the keyboard back, after a reader's
@@ -470,6 +496,7 @@ TEST(AutoListWalkGuiTest, EveryWindowTakesTheKeysAsItShows) {
     QTest::qWait(500);
     ASSERT_TRUE(x.Close(main->id));
     ASSERT_TRUE(shown = walk.New("close-question-yes", IsBox));
+    EXPECT_TRUE(Centred(*shown)) << "close-question-yes";
     ASSERT_TRUE(walk.Keys(*shown, "close-question-yes",
                           {QStringLiteral("Shift_L+Tab"), QStringLiteral("space")}));
     ASSERT_TRUE(walk.Gone("closed"));
@@ -533,6 +560,7 @@ TEST(AutoListWalkGuiTest, TheBoxesOfTheStartTakeTheKeysAsTheyShow) {
     for (const char* step : {"old-run-question", "run-question", "kxrun-question", "store-error"}) {
         const std::optional<XServerInput::Shown> shown = walk.New(step, IsBox);
         ASSERT_TRUE(shown) << editor.readAll().constData();
+        EXPECT_TRUE(Centred(*shown)) << step;
         ASSERT_TRUE(walk.Keys(*shown, step, {QStringLiteral("Return")}));
     }
     ASSERT_TRUE(walk.Gone("start-ended"));

@@ -113,6 +113,30 @@ TEST(AdminGuiTest, ListRunDialogAndSoftwareWindow) {
     EXPECT_EQ(software.SortColumn, 5);
 }
 
+// The list opens with nothing chosen; the reader's first Home, End, Page Up or Page Down chooses
+// the line it moves to, which Enter then runs, also where the focus already stood there.
+TEST(AdminGuiTest, AMovingKeyThenEnterRunsTheLineItChose) {
+    const struct {
+        Qt::Key key;
+        qint32 chosen;
+    } cases[] = {
+        {Qt::Key_Home, 0},
+        {Qt::Key_End, 8},
+        {Qt::Key_PageUp, 0},
+        {Qt::Key_PageDown, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        AdminFrmView list;
+        AdminFrm admin(list);
+        WhenShown(list, [&list, &c] {
+            QTest::keyClick(&list.List1(), c.key);
+            QTest::keyClick(&list.List1(), Qt::Key_Return);
+        });
+        EXPECT_EQ(admin.ShowAction(), c.chosen);
+    }
+}
+
 namespace {
 
 // The password prompt answers with the texts given, one a prompt; every other box notes its

@@ -1,9 +1,11 @@
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -296,6 +298,59 @@ TEST_F(ActionsTest, FailedDownloadsLeaveTheTargetAlone) {
               QStringList{QStringLiteral("keep.txt")});
 }
 
+// The answers a server may give, read as HTTP reads them: in chunks, after a provisional answer,
+// to the end of the connection, after a redirect (followed only to http or https); an answer cut
+// short or not HTTP at all fails and leaves the target as it was.
+TEST_F(ActionsTest, DownloadsReadTheAnswersOfHttp) {
+    CannedHttp target("HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nmoved!");
+    const struct {
+        QByteArray answer;
+        const char* fetched;  // nullptr: refused
+    } cases[] = {
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n"
+         "6;note=x\r\n world\r\n0\r\nX-After: 1\r\n\r\n",
+         "hello world"},
+        {"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", "ok"},
+        {"HTTP/1.0 200 OK\r\n\r\nto the end", "to the end"},
+        {"HTTP/1.1 302 Found\r\nLocation: " + target.Url("/elsewhere").toUtf8() +
+             "\r\nContent-Length: 3\r\n\r\nold",
+         "moved!"},
+        {"HTTP/1.1 204 No Content\r\n\r\n", ""},
+        {"HTTP/1.1 301 Moved\r\nLocation: ftp://127.0.0.1/x\r\n\r\n", nullptr},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nshort", nullptr},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nhello\r\n", nullptr},
+        {"SSH-2.0-OpenSSH\r\n\r\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer.toStdString());
+        ASSERT_TRUE(MakeFile(base + QStringLiteral("DATI/f.txt"), "keep"));
+        CannedHttp http(c.answer);
+        EXPECT_EQ(RunItems(QStringLiteral("ACTION=DOWNLOAD;SOURCE=%1;TARGET=%2DATI/f.txt;"
+                                          "LOCALPATH=%2")
+                               .arg(http.Url("/f"), base)),
+                  c.fetched != nullptr ? 0 : 1)
+            << Description().toStdString();
+        EXPECT_EQ(TestFiles::ReadAll(base + QStringLiteral("DATI/f.txt")),
+                  QByteArray(c.fetched != nullptr ? c.fetched : "keep"));
+    }
+
+    // A URL that names a user signs in when asked to, and its password is never told.
+    CannedHttp locked(
+        "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"x\"\r\n"
+        "Content-Length: 4\r\n\r\nnope");
+    const QString url = locked.Url("/f").replace(QStringLiteral("http://"),
+                                                 QStringLiteral("http://lettore:segreto@"));
+    EXPECT_EQ(RunItems(QStringLiteral("ACTION=DOWNLOAD;SOURCE=%1;TARGET=%2DATI/f.txt;LOCALPATH=%2")
+                           .arg(url, base)),
+              1);
+    EXPECT_TRUE(Description().contains(QStringLiteral("HTTP 401"))) << Description().toStdString();
+    EXPECT_FALSE(Description().contains(QStringLiteral("segreto")));
+    EXPECT_EQ(locked.request.count("GET /f HTTP/1.1\r\n"), 2) << locked.request.toStdString();
+    EXPECT_TRUE(locked.request.contains("\r\nAuthorization: Basic " +
+                                        QByteArray("lettore:segreto").toBase64() + "\r\n"));
+    EXPECT_EQ(TestFiles::ReadAll(base + QStringLiteral("DATI/f.txt")), QByteArray("keep"));
+}
+
 // Answers a request with `chunks` pieces of "0123456789", one every `gapMs`: a large file that
 // arrives steadily.
 class TricklingHttp final {
@@ -424,25 +479,40 @@ private:
 };
 
 // A download goes to the file as it arrives: 300 MB cost the program no more memory than a small
-// one, also when the program is slower than the network (a loaded machine, a slow disk).
+// one, also when the program is slower than the network (a loaded machine, a slow disk), and
+// when it stops taking what arrives for a while, again and again (a machine that holds it back):
+// what it has not taken waits in the network.
 TEST_F(ActionsTest, ALargeDownloadKeepsMemoryFlat) {
     constexpr qint64 kLength = qint64{300} << 20;
-    StreamingHttp http(kLength);
-    QTimer busy;
-    busy.setInterval(0);
-    QObject::connect(&busy, &QTimer::timeout, [] { ::usleep(200); });
-    busy.start();
-    const TestMemory::PeakGrowth growth;
-    EXPECT_EQ(RunItems(QStringLiteral("ACTION=DOWNLOAD;SOURCE=%1;TARGET=%2DATI/big.bin;"
-                                      "LOCALPATH=%2")
-                           .arg(http.Url(), base)),
-              0)
-        << Description().toStdString();
-    const qint64 grown = growth.Bytes();
-    busy.stop();
-    EXPECT_EQ(QFileInfo(base + QStringLiteral("DATI/big.bin")).size(), kLength);
-    if (growth.Available()) {
-        EXPECT_LT(grown, qint64{48} << 20) << grown;
+    for (const int stallMs : {0, 300}) {
+        SCOPED_TRACE(stallMs);
+        StreamingHttp http(kLength);
+        QTimer busy;
+        busy.setInterval(0);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 nextStall = 100;
+        QObject::connect(&busy, &QTimer::timeout, [&] {
+            ::usleep(200);
+            if (stallMs > 0 && clock.elapsed() >= nextStall) {
+                QThread::msleep(stallMs);
+                nextStall = clock.elapsed() + 100;
+            }
+        });
+        busy.start();
+        const TestMemory::PeakGrowth growth;
+        EXPECT_EQ(RunItems(QStringLiteral("ACTION=DOWNLOAD;SOURCE=%1;TARGET=%2DATI/big.bin;"
+                                          "LOCALPATH=%2")
+                               .arg(http.Url(), base)),
+                  0)
+            << Description().toStdString();
+        const qint64 grown = growth.Bytes();
+        busy.stop();
+        EXPECT_EQ(QFileInfo(base + QStringLiteral("DATI/big.bin")).size(), kLength);
+        if (growth.Available()) {
+            EXPECT_LT(grown, qint64{48} << 20) << grown;
+        }
+        QFile::remove(base + QStringLiteral("DATI/big.bin"));
     }
 }
 

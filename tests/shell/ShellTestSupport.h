@@ -36,8 +36,8 @@ protected:
         searchPath_ = qgetenv("PATH");
         const QString tools = Path(QStringLiteral("search-path"));
         ASSERT_TRUE(QDir().mkpath(tools));
-        for (const QString& tool :
-             {QStringLiteral("sh"), QStringLiteral("touch"), QStringLiteral("true")}) {
+        for (const QString& tool : {QStringLiteral("sh"), QStringLiteral("sleep"),
+                                    QStringLiteral("touch"), QStringLiteral("true")}) {
             const QString found = QStandardPaths::findExecutable(tool);
             ASSERT_FALSE(found.isEmpty()) << tool.toStdString();
             ASSERT_TRUE(QFile::link(found, QDir(tools).filePath(tool)));

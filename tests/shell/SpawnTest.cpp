@@ -1,5 +1,7 @@
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
+#include <QTimer>
 
 #include "ShellTestSupport.h"
 #include "TestFiles.h"
@@ -87,9 +89,72 @@ TEST_F(SpawnTest, NoWaitReturnsOnceStarted) {
     EXPECT_TRUE(dfSpawn(QStringLiteral("/nonexistent/prog"), QString(), QString(), true));
 }
 
+// The shell's windows and timers keep answering while a started program is waited for: the
+// program here ends only once the shell has served a timer of its own (or, should the wait block
+// the shell, after ten seconds of asking, then telling so).
+TEST_F(SpawnTest, TheShellKeepsAnsweringWhileItWaits) {
+    const QString served = Path(QStringLiteral("served"));
+    const QString out = Path(QStringLiteral("out"));
+    const QString program = Script(QStringLiteral("waits.sh"),
+                                   "i=0; while [ ! -e \"$1\" ] && [ $i -lt 200 ]; do "
+                                   "i=$((i+1)); sleep 0.05; done; "
+                                   "if [ -e \"$1\" ]; then echo answered; else echo blocked; fi "
+                                   "> \"$2\"");
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] { (void)TestFiles::WriteAll(served, "x"); });
+    timer.start(0);
+    EXPECT_FALSE(dfSpawn(program, u'"' + served + QStringLiteral("\" \"") + out + u'"'));
+    EXPECT_EQ(TestFiles::ReadAll(out), QByteArray("answered\n"));
+}
+
+// A document starts by its association, here the desktop's opener, as a program would: waited
+// for unless told not to, the document handed whole as one word (a name like an option too).
+TEST_F(SpawnTest, ADocumentOpensByItsAssociation) {
+    const QString out = Path(QStringLiteral("opened"));
+    Script(QStringLiteral("search-path/xdg-open"),
+           "sleep 0.2; printf '%s|' \"$@\" > \"" + out.toUtf8() + "\"");
+    const QString document = Path(QStringLiteral("orari della sala.txt"));
+    ASSERT_TRUE(TestFiles::WriteAll(document, "Aperta dalle 9 alle 19.\n"));
+    ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("docs"))));
+    ASSERT_TRUE(TestFiles::WriteAll(Path(QStringLiteral("docs/-elenco.html")), "<p>x</p>"));
+    struct Case {
+        QString command;
+        QString folder;
+        QByteArray opened;
+    };
+    const Case cases[] = {
+        {document, QString(), document.toUtf8() + '|'},
+        {u'"' + document + u'"', QString(), document.toUtf8() + '|'},
+        {QStringLiteral("orari della sala.txt"), dir_.path(), document.toUtf8() + '|'},
+        {QStringLiteral("-elenco.html"), Path(QStringLiteral("docs")),
+         Path(QStringLiteral("docs/-elenco.html")).toUtf8() + '|'},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(out);
+        // The opener has written its file on return only because the call waited for it.
+        EXPECT_FALSE(dfSpawn(c.command, QString(), c.folder))
+            << dfErrorGet().ErrDescription.toStdString();
+        EXPECT_EQ(TestFiles::ReadAll(out), c.opened) << c.command.toStdString();
+    }
+    // Not waited for: the opener still opens it.
+    QFile::remove(out);
+    EXPECT_FALSE(dfSpawn(document, QString(), QString(), true));
+    for (int i = 0; i < 200 && !QFileInfo::exists(out); ++i)
+        QThread::msleep(50);
+    EXPECT_EQ(TestFiles::ReadAll(out), document.toUtf8() + '|');
+    EXPECT_TRUE(boxes_.isEmpty());
+
+    // Without an opener the document has no association that works.
+    ASSERT_TRUE(QFile::remove(Path(QStringLiteral("search-path/xdg-open"))));
+    EXPECT_TRUE(dfSpawn(document));
+    EXPECT_EQ(dfErrorGet().ErrNumber, 20000);
+    EXPECT_EQ(dfErrorGet().ErrDescription,
+              QStringLiteral("Nessuna associazione valida.\r\nImpossibile eseguire il processo ") +
+                  document + u'.');
+}
+
 TEST_F(SpawnTest, RefusedStartsRecorded) {
-    Script(QStringLiteral("plain.txt"), "exit 0");
-    QFile(Path(QStringLiteral("plain.txt"))).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     struct Case {
         QString command;
         QString folder;
@@ -99,7 +164,6 @@ TEST_F(SpawnTest, RefusedStartsRecorded) {
         {QStringLiteral("/nonexistent/prog"), QString(), "File non trovato."},
         {QStringLiteral("no-such-program-here"), QString(), "File non trovato."},
         {QString(), QString(), "File non trovato."},
-        {Path(QStringLiteral("plain.txt")), QString(), "Accesso negato."},
         {dir_.path(), QString(), "Accesso negato."},
         {QStringLiteral("/bin/true"), Path(QStringLiteral("missing")), "File non trovato."},
     };

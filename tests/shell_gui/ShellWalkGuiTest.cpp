@@ -178,6 +178,7 @@ public:
         bool screenShot = true;
         for (const ShellBox& box : boxes) {
             unsigned long window = 0;
+            QRect place;
             const bool came = QTest::qWaitFor(
                 [&] {
                     // The screen a moment after the last box's keys, unless the next box came
@@ -187,8 +188,10 @@ public:
                         ScreenKeep(QStringLiteral("%1-then").arg(shotName));
                     }
                     for (const XServerInput::Shown& shown : x.ShownWindowsOf(0)) {
-                        if (TitledAs(shown.title, box.title) && !answered.contains(shown.id))
+                        if (TitledAs(shown.title, box.title) && !answered.contains(shown.id)) {
                             window = shown.id;
+                            place = shown.rect;
+                        }
                     }
                     return window != 0 || shell_.state() == QProcess::NotRunning;
                 },
@@ -204,6 +207,16 @@ public:
                 return;
             }
             answered.insert(window);
+            // In the middle of the screen, which no window manager does for it: the middle of
+            // the box is the middle of the screen's free area, give or take a pixel of rounding.
+            if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+                const QPoint off = place.center() - screen->availableGeometry().center();
+                EXPECT_LE(off.manhattanLength(), 2)
+                    << "the box " << box.name << " stands at " << place.x() << "," << place.y()
+                    << " (" << place.width() << "x" << place.height() << ") on a screen "
+                    << screen->availableGeometry().width() << "x"
+                    << screen->availableGeometry().height();
+            }
             // What the reader sees as the box shows, and where the keyboard is then.
             const bool keyboardThere = x.KeyboardWindow() == window;
             shotName = QStringLiteral("%1-%2")

@@ -3,10 +3,13 @@
 #include <QEvent>
 #include <QMessageBox>
 #include <QObject>
+#include <QShowEvent>
 #include <QWidget>
 #include <QWindow>
 #include <type_traits>
 #include <utility>
+
+#include "platform/ui/widgets/ScreenPlace.h"
 
 namespace HiddenOnAnswerDetail {
 
@@ -60,6 +63,20 @@ public:
         if (QWindow* window = this->windowHandle(); visible && window != nullptr) {
             window->removeEventFilter(&kept_);
             window->installEventFilter(&kept_);
+        }
+    }
+
+protected:
+    // A box no one placed is centred as the program's boxes are: the toolkit would centre it
+    // allowing for a window manager's frame that a terminal's display does not have, and leave it
+    // short of the middle, to the left and above. Placed again at each showing, as the toolkit
+    // would.
+    void showEvent(QShowEvent* event) override {
+        const bool toolkitPlaces = !event->spontaneous() && !this->testAttribute(Qt::WA_Moved);
+        Box::showEvent(event);
+        if (toolkitPlaces && this->isWindow()) {
+            ScreenPlace::Centre(*this);
+            this->setAttribute(Qt::WA_Moved, false);
         }
     }
 

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QListWidget>
+#include <QTest>
+#include <QTreeWidget>
+#include <memory>
+#include <optional>
+
+#include "platform/ui/widgets/NothingChosen.h"
+
+namespace {
+
+// The kinds of list the dialogs open with nothing chosen: a list of one choice (filters,
+// administration, print steps) and a table that may choose several (saved sets).
+std::unique_ptr<QAbstractItemView> listOf(bool table, int lines) {
+    if (table) {
+        auto tree = std::make_unique<QTreeWidget>();
+        tree->setRootIsDecorated(false);
+        tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        for (int i = 0; i < lines; ++i)
+            tree->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("Insieme %1").arg(i)}));
+        return tree;
+    }
+    auto list = std::make_unique<QListWidget>();
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    for (int i = 0; i < lines; ++i)
+        list->addItem(QStringLiteral("Riga %1").arg(i));
+    return list;
+}
+
+}  // namespace
+
+// Each moving key, the first the reader types in a list that shows nothing chosen, chooses one
+// line: the one it moves to, also when the focus already stood there (Home on the first line,
+// End in a list of one), and Down or Up the line of the focus.
+TEST(NothingChosenTest, EachMovingKeyChoosesALine) {
+    const struct {
+        Qt::Key key;
+        const char* name;
+        // The line chosen, from the end when negative; none: any, so long as it is one.
+        std::optional<int> line;
+    } keys[] = {
+        {Qt::Key_Home, "Home", 0},   {Qt::Key_End, "End", -1},
+        {Qt::Key_PageUp, "PgUp", 0}, {Qt::Key_PageDown, "PgDown", std::nullopt},
+        {Qt::Key_Down, "Down", 0},   {Qt::Key_Up, "Up", 0},
+    };
+    for (const bool table : {false, true}) {
+        for (const int lines : {1, 2, 40}) {
+            // As the dialog opens it (no line current), and as the toolkit leaves it once the
+            // list has the focus (the first line current, unchosen).
+            for (const bool focusOnFirst : {false, true}) {
+                for (const auto& k : keys) {
+                    SCOPED_TRACE(testing::Message()
+                                 << (table ? "table" : "list") << ", " << lines << " lines, "
+                                 << (focusOnFirst ? "focus on the first" : "no focus line") << ", "
+                                 << k.name);
+                    const std::unique_ptr<QAbstractItemView> view = listOf(table, lines);
+                    new NothingChosen(*view);
+                    view->resize(200, 120);
+                    view->show();
+                    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+                    view->clearSelection();
+                    view->setCurrentIndex(QModelIndex());
+                    if (focusOnFirst)
+                        view->selectionModel()->setCurrentIndex(view->model()->index(0, 0),
+                                                                QItemSelectionModel::NoUpdate);
+                    ASSERT_FALSE(view->selectionModel()->hasSelection());
+                    QTest::keyClick(view.get(), k.key);
+                    const QModelIndexList chosen = view->selectionModel()->selectedRows();
+                    ASSERT_EQ(chosen.size(), 1);
+                    EXPECT_EQ(chosen.first(), view->currentIndex());
+                    if (k.line.has_value()) {
+                        EXPECT_EQ(chosen.first().row(), *k.line < 0 ? lines + *k.line : *k.line);
+                    }
+                }
+            }
+        }
+    }
+}
