@@ -10,9 +10,12 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QHostAddress>
+#include <chrono>
 #include <cstdlib>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "tools/qrserve/WaitingConnections.h"
@@ -128,12 +131,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 turn();
                 break;
             case 5: {  // the loop goes on until quiet: none that spoke is left waiting
-                for (int round = 0; round < 64; ++round)
+                const auto waitingSpoke = [&] {
+                    for (const Client& client : clients) {
+                        if ((client.Spoke || client.Hung) && client.HandedOn + client.Closed == 0)
+                            return true;
+                    }
+                    return false;
+                };
+                // Each burst of strangers a turn's end after the last: far within this.
+                const QDeadlineTimer quiet(10000);
+                while (waitingSpoke() && !quiet.hasExpired()) {
                     turn();
-                for (const Client& client : clients) {
-                    if ((client.Spoke || client.Hung) && client.HandedOn + client.Closed == 0)
-                        std::abort();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 }
+                if (waitingSpoke())
+                    std::abort();
                 break;
             }
         }

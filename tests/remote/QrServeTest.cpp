@@ -2695,12 +2695,13 @@ TEST_F(QrServeTest, LargeSearchesLeftByClosedConnectionsAreLetGo) {
     // in the kernel was put out as part-way: its end will never be seen.
     qsizetype seenClosed = 0;
     qsizetype putOut = 0;
+    QByteArray lines;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         server.Log().Flush();
         QFile log(logPath);
         if (!log.open(QIODevice::ReadOnly))
             return;
-        const QByteArray lines = log.readAll();
+        lines = log.readAll();
         seenClosed = lines.count("closed by the client");
         putOut = lines.count("its first request had not come whole");
         if (putOut > 0 || (sent.load() && seenClosed >= kLeavers))
@@ -2721,7 +2722,12 @@ TEST_F(QrServeTest, LargeSearchesLeftByClosedConnectionsAreLetGo) {
     std::printf("%d requests of %lld KB left queued: %lld KB more resident\n", kLeavers,
                 static_cast<long long>(large.size() >> 10), static_cast<long long>(after - before));
     EXPECT_EQ(putOut, 0);
-    EXPECT_GE(seenClosed, kLeavers);
+    QByteArray others;
+    for (const QByteArray& line : lines.split('\n')) {
+        if (!line.contains("closed by the client") && !line.contains("connected ("))
+            others += line + '\n';
+    }
+    EXPECT_GE(seenClosed, kLeavers) << others.right(3000).toStdString();
     // 150 requests held would be over 100 MB; the places of the server hold at most 64 of them.
     EXPECT_LT(after - before, 48 << 10);
 }

@@ -22,6 +22,10 @@ constexpr int kReadyTurn = 4096;
 // costs the server a socket (over TLS a handshake's set-up), and the loop serves the places'
 // requests between turns.
 constexpr qint32 kHandOnBurst = 16;
+// A turn's end, when the next burst may go: two milliseconds, so that the event loop reads what the
+// connections already handed on sent (their requests, their ends) between two bursts, and the
+// strangers are handed on no faster than the places can let them go.
+constexpr int kTurnMs = 2;
 
 }  // namespace
 
@@ -158,7 +162,7 @@ void WaitingConnections::spoke(const Entry& entry) {
     }
     spoken_.push_back(entry);
     if (!turnEnd_->isActive())
-        turnEnd_->start(0);
+        turnEnd_->start(kTurnMs);
 }
 
 bool WaitingConnections::mayHandOn() {
@@ -166,7 +170,7 @@ bool WaitingConnections::mayHandOn() {
         return false;
     ++handedOn_;
     if (!turnEnd_->isActive())
-        turnEnd_->start(0);
+        turnEnd_->start(kTurnMs);
     return true;
 }
 
