@@ -1017,6 +1017,12 @@ private:
     bool queryAwaiting_ = false;
     BrowserPane::PageTicket queryAwaitTicket_;
     quint32 queryAwaitSerial_ = 0;
+    // Whether QUERY `request` is still the one waiting for its page (the window still there).
+    std::function<bool()> queryCurrent(quint32 request) const;
+    // What reads the page of QUERY `request` (queryReadPage) once its fill is done; a fill that
+    // failed drops the QUERY. `settle` settles the reader's action either way.
+    std::function<void(bool)> queryReadOnceFilled(quint32 request, bool MayWait,
+                                                  const std::function<void()>& settle);
     // Reads the query page of QUERY `request` and runs its search; with `MayWait`, a page not
     // filled in yet (a value beside an empty field list) is read again once it is.
     void queryReadPage(quint32 request, bool MayWait, const std::function<void()>& settle);

@@ -202,24 +202,14 @@ bool MainFrm::QueryExecuteScript(bool Quiet) {
     const std::weak_ptr<char> alive = alive_;
     // The search runs later: a box it brings takes the keys typed behind the QUERY.
     window_.ReaderActionPending();
-    const auto current = [this, alive, request] {
-        return !alive.expired() && queryScriptBusy_ && request == queryScriptRequest_;
-    };
-    const auto settle = [this, alive, settled = std::make_shared<bool>(false)] {
+    const std::function<bool()> current = queryCurrent(request);
+    const std::function<void()> settle = [this, alive, settled = std::make_shared<bool>(false)] {
         if (!alive.expired() && !std::exchange(*settled, true))
             window_.ReaderActionSettled();
     };
     // Read before the program has filled the page in, the form would be its empty lists and
     // values: the search waits for the fill.
-    QueryAfterFill([this, current, settle, request](bool filled) {
-        if (!current())
-            return settle();
-        if (!filled) {
-            queryScriptBusy_ = false;
-            return settle();
-        }
-        queryReadPage(request, true, settle);
-    });
+    QueryAfterFill(queryReadOnceFilled(request, true, settle));
     if (QCoreApplication::instance() == nullptr)
         return false;
     QTimer::singleShot(kQueryScriptTimeoutMs, [this, current, settle, ticket = pane.Ticket()] {
@@ -238,11 +228,28 @@ bool MainFrm::QueryExecuteScript(bool Quiet) {
     return false;
 }
 
-void MainFrm::queryReadPage(quint32 request, bool MayWait, const std::function<void()>& settle) {
+std::function<bool()> MainFrm::queryCurrent(quint32 request) const {
     const std::weak_ptr<char> alive = alive_;
-    const auto current = [this, alive, request] {
+    return [this, alive, request] {
         return !alive.expired() && queryScriptBusy_ && request == queryScriptRequest_;
     };
+}
+
+std::function<void(bool)> MainFrm::queryReadOnceFilled(quint32 request, bool MayWait,
+                                                       const std::function<void()>& settle) {
+    return [this, current = queryCurrent(request), settle, request, MayWait](bool filled) {
+        if (!current())
+            return settle();
+        if (!filled) {
+            queryScriptBusy_ = false;
+            return settle();
+        }
+        queryReadPage(request, MayWait, settle);
+    };
+}
+
+void MainFrm::queryReadPage(quint32 request, bool MayWait, const std::function<void()>& settle) {
+    const std::function<bool()> current = queryCurrent(request);
     const auto fillBegun = [this] {
         return queryFillBegun_ && window_.HtmlWeb().Shows(queryFillTicket_);
     };
@@ -259,15 +266,7 @@ void MainFrm::queryReadPage(quint32 request, bool MayWait, const std::function<v
                 QueryFormSnapshot::FromJson(QJsonObject::fromVariantMap(result.toMap()));
             if (readBeforeFill &&
                 (QueryRestorePending || QueryFormString::ValueWithoutField(page) > 0)) {
-                auto again = [this, current, settle, request](bool filled) {
-                    if (!current())
-                        return settle();
-                    if (!filled) {
-                        queryScriptBusy_ = false;
-                        return settle();
-                    }
-                    queryReadPage(request, false, settle);
-                };
+                std::function<void(bool)> again = queryReadOnceFilled(request, false, settle);
                 // The fill may have begun, or even ended, while the page was read.
                 if (fillBegun())
                     QueryAfterFill(std::move(again));

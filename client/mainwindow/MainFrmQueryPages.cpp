@@ -67,10 +67,11 @@ void MainFrm::queryAwaitFill(std::function<void(bool)> Next) {
     QTimer::singleShot(kQueryFillStartMs, [this, alive, wait] {
         if (alive.expired() || !queryAwaiting_ || wait != queryAwaitSerial_)
             return;
-        // The page asked for no fill: it is read as it is.
+        // The page asked for no fill: it is read as it is. A page gone meanwhile takes its
+        // search along.
         queryAwaiting_ = false;
         if (auto next = std::exchange(queryAfterFill_, {}))
-            next(true);
+            next(window_.HtmlWeb().Shows(queryAwaitTicket_));
     });
 }
 

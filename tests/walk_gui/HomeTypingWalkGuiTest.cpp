@@ -130,6 +130,22 @@ void HomeBackToTheList(MainFrmView& main, XServerInput& x) {
     ASSERT_TRUE(Until([&] { return RowsShown(main); }, 30000)) << KeyboardAt(main);
 }
 
+// On the first page, from where the keyboard is: the Tabs to the page's box, each waited for as
+// a reader who waits for the page finds them, the word and Enter, up to the word's search.
+// `typed` gets those keys, for a reader who types them without waiting.
+void HomeTabToTheBoxAndSearch(MainFrmView& main, XServerInput& x, QStringList& typed) {
+    typed.clear();
+    for (QString focus = FocusAt(main); !(InPage(focus) && focus.endsWith(u"INPUT QUICK"));) {
+        ASSERT_LT(typed.size(), 20) << "no Tab reaches the first page's box; " << KeyboardAt(main);
+        focus = PressAndWait(main, x, "Tab", false, focus);
+        typed.append(QStringLiteral("Tab"));
+    }
+    ASSERT_TRUE(x.Type(kHomeWord));
+    ASSERT_TRUE(x.Key("Return"));
+    ASSERT_TRUE(HomeAwaitSearch(main).searched);
+    typed = KeysOf(typed, kHomeWord) + QStringList{QStringLiteral("Return")};
+}
+
 }  // namespace
 
 TEST(HomeTypingWalkGuiTest, KeysTypedAsTheFirstPageComesFromARecordWithCopiesRunTheirSearch) {
@@ -157,21 +173,9 @@ TEST(HomeTypingWalkGuiTest, KeysTypedAsTheFirstPageComesFromARecordWithCopiesRun
     ASSERT_TRUE(HomeCopiesShown(main)) << HomeCopiesText(main).toStdString();
     ASSERT_TRUE(x.KeyWith("Alt_L", "Home"));
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
-    int tabs = 0;
-    for (QString focus = FocusAt(main); !(InPage(focus) && focus.endsWith(u"INPUT QUICK"));
-         ++tabs) {
-        ASSERT_LT(tabs, 20) << "no Tab reaches the first page's box; " << KeyboardAt(main);
-        focus = PressAndWait(main, x, "Tab", false, focus);
-    }
-    ASSERT_GE(tabs, 1);
-    ASSERT_TRUE(x.Type(kHomeWord));
-    ASSERT_TRUE(x.Key("Return"));
-    ASSERT_TRUE(HomeAwaitSearch(main).searched);
-
     QStringList typed;
-    for (int tab = 0; tab < tabs; ++tab)
-        typed.append(QStringLiteral("Tab"));
-    typed = KeysOf(typed, kHomeWord) + QStringList{QStringLiteral("Return")};
+    ASSERT_NO_FATAL_FAILURE(HomeTabToTheBoxAndSearch(main, x, typed));
+    ASSERT_GE(typed.count(QStringLiteral("Tab")), 1);
     // Each road from where it starts: a record opened from the word's list and shown beside its
     // copies (the demo's lists have no Home button, and so no Alt+Home: what the reader types
     // there goes to the list); the keys at once, ten a second; where the keys should have led.
@@ -297,19 +301,8 @@ TEST(HomeTypingWalkGuiTest, TheNextReadersFirstKeysAfterAnIdleReturnRunTheirSear
     // reader who waits for the page finds them.
     ASSERT_NO_FATAL_FAILURE(HomeBackToTheList(main, x));
     ASSERT_TRUE(idleReturn());
-    int tabs = 0;
-    for (QString focus = FocusAt(main); !(InPage(focus) && focus.endsWith(u"INPUT QUICK"));
-         ++tabs) {
-        ASSERT_LT(tabs, 20) << "no Tab reaches the first page's box; " << KeyboardAt(main);
-        focus = PressAndWait(main, x, "Tab", false, focus);
-    }
-    ASSERT_TRUE(x.Type(kHomeWord));
-    ASSERT_TRUE(x.Key("Return"));
-    ASSERT_TRUE(HomeAwaitSearch(main).searched);
     QStringList typed;
-    for (int tab = 0; tab < tabs; ++tab)
-        typed.append(QStringLiteral("Tab"));
-    typed = KeysOf(typed, kHomeWord) + QStringList{QStringLiteral("Return")};
+    ASSERT_NO_FATAL_FAILURE(HomeTabToTheBoxAndSearch(main, x, typed));
 
     enum class From { List, RecordWithCopies, English };
     const struct {
