@@ -126,8 +126,9 @@ TEST(RemoteFileStoreTest, ASourceRootHoldingThePathIsFound) {
         const bool failed = registry.ResolveSourceRoot(QLatin1String(c.path), found, false);
         EXPECT_EQ(failed, c.root.isEmpty());
         EXPECT_EQ(found, c.root);
-        if (failed)
+        if (failed) {
             EXPECT_EQ(KxRtxOle::Utility::LastErrorNumber(), 20016);
+        }
         KxRtxOle::Utility::ErrorClear();
     }
 }
