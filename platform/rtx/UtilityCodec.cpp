@@ -654,8 +654,8 @@ QString FromByteTable(const QByteArray& bytes, unsigned char first,
         if (std::endian::native == std::endian::little && first >= 0x80 && (word & kTopBits) == 0) {
             const quint64 low = widen(word & 0xFFFFFFFFULL);
             const quint64 upper = widen(word >> 32);
-            std::memcpy(w + i, &low, sizeof low);
-            std::memcpy(w + i + 4, &upper, sizeof upper);
+            std::memcpy(static_cast<void*>(w + i), &low, sizeof low);
+            std::memcpy(static_cast<void*>(w + i + 4), &upper, sizeof upper);
         } else {
             for (qsizetype k = 0; k < 8; ++k)
                 w[i + k] = one(r[i + k]);
