@@ -47,6 +47,9 @@ quint64 LowerCaseKey(quint64 key) {
     return key | ((fromA & ~pastZ & kEveryByte * 0x80) >> 2);
 }
 constexpr quint64 kNameHashPrime = 0x100000001b3ULL;
+// The key of "font", and the size of "annotation-xml", whose key is a hash.
+constexpr quint64 kFontKey = quint64{'f'} << 24 | quint64{'o'} << 16 | quint64{'n'} << 8 | 't';
+constexpr qsizetype kAnnotationXmlSize = 14;
 
 // A number that differs from one process to the next (names come from outside): the start of a
 // long name's hash, and the multiplier that places a key in the table of names.
@@ -225,8 +228,8 @@ template <bool Track>
 qsizetype ReadTag(QStringView page, qsizetype at, qsizetype& nameEnd, Tag& tag,
                   Reader::StartTag& start) {
     const qsizetype n = page.size();
+    const qsizetype named = at;
     if constexpr (Track) {
-        const qsizetype from = at;
         quint64 key = 0;
         // A character past ASCII sets a bit from 0x80 up, and so does a NUL less one.
         char16_t bits = 0;
@@ -235,7 +238,7 @@ qsizetype ReadTag(QStringView page, qsizetype at, qsizetype& nameEnd, Tag& tag,
             bits |= c | static_cast<char16_t>(c - 1);
             key = key << 8 | c;
         }
-        start.nameKey = bits < 0x80 && at - from <= kKeyedNameSize ? LowerCaseKey(key) : 0;
+        start.nameKey = bits < 0x80 && at - named <= kKeyedNameSize ? LowerCaseKey(key) : 0;
     } else {
         while (at < n && !IsTagBlank(page[at]) && page[at] != u'/' && page[at] != u'>')
             ++at;
@@ -244,20 +247,27 @@ qsizetype ReadTag(QStringView page, qsizetype at, qsizetype& nameEnd, Tag& tag,
     // Most tags hold no attribute.
     if (at < n && page[at] == u'>')
         return at + 1;
+    // Only a link's address, a font's look and an annotation's encoding tell anything: the
+    // attributes of other tags are passed over without looking at their names.
+    const bool link = at - named == 1 && FoldLatin(page[named].unicode()) == u'a';
+    const bool font = Track && start.nameKey == kFontKey;
+    const bool annotation = Track && start.nameKey == 0 && at - named == kAnnotationXmlSize;
     bool encodingSeen = false;
     const auto attribute = [&](qsizetype nameStart, qsizetype nameStop, qsizetype from,
                                qsizetype to) {
-        if (tag.hrefStart < 0 && NameIs(page, nameStart, nameStop, QLatin1StringView("href"))) {
+        if (link && tag.hrefStart < 0 &&
+            NameIs(page, nameStart, nameStop, QLatin1StringView("href"))) {
             tag.hrefStart = from;
             tag.hrefEnd = to;
         }
         if constexpr (!Track)
             return;
         start.fontLook = start.fontLook ||
-                         NameIs(page, nameStart, nameStop, QLatin1StringView("color")) ||
-                         NameIs(page, nameStart, nameStop, QLatin1StringView("face")) ||
-                         NameIs(page, nameStart, nameStop, QLatin1StringView("size"));
-        if (!encodingSeen && NameIs(page, nameStart, nameStop, QLatin1StringView("encoding"))) {
+                         (font && (NameIs(page, nameStart, nameStop, QLatin1StringView("color")) ||
+                                   NameIs(page, nameStart, nameStop, QLatin1StringView("face")) ||
+                                   NameIs(page, nameStart, nameStop, QLatin1StringView("size"))));
+        if (annotation && !encodingSeen &&
+            NameIs(page, nameStart, nameStop, QLatin1StringView("encoding"))) {
             encodingSeen = true;
             start.htmlEncoding = NameIs(page, from, to, QLatin1StringView("text/html")) ||
                                  NameIs(page, from, to, QLatin1StringView("application/xhtml+xml"));
@@ -505,6 +515,12 @@ bool IsAddressBlank(char16_t c) {
 // Most values hold no reference and are read as written, in one look; one that holds any is read
 // again once its references are decoded (`decoded`).
 bool StartsProgramAddress(QStringView value, bool decoded) {
+    // Most of the program's addresses start with the scheme as written, in either case.
+    if (value.size() >= 4) {
+        const char16_t* c = value.utf16();
+        if ((c[0] | 0x20) == u'd' && (c[1] | 0x20) == u'v' && (c[2] | 0x20) == u'q' && c[3] == u':')
+            return true;
+    }
     const QLatin1StringView scheme("dvq:");
     qsizetype at = 0;
     while (at < value.size() && (decoded || value[at] != u'&') &&
