@@ -56,8 +56,9 @@ QString WithoutProgramLinks(const QString& text) {
         std::copy_n(chars, count, reinterpret_cast<char16_t*>(out.data()) + written);
         written += count;
     };
-    // The links open so far, innermost last: whether each is the program's.
-    std::vector<bool> open;
+    // The links open so far, innermost last: whether each is the program's (a byte each, quicker
+    // to push and pop than a bit).
+    std::vector<char> open;
     // The text before it is written, or taken out.
     qsizetype copied = 0;
     LinkTags::Reader reader(text);

@@ -12,10 +12,20 @@ namespace LinkTags {
 
 namespace {
 
-// The tokenizer's blanks (a carriage return reaches it as a line feed).
+// The tokenizer's blanks (a carriage return reaches it as a line feed), by a bit each.
+constexpr quint64 kTagBlanks =
+    1ULL << ' ' | 1ULL << '\t' | 1ULL << '\n' | 1ULL << '\f' | 1ULL << '\r';
+// What ends a tag's name: a blank, "/" or ">".
+constexpr quint64 kNameEnds = kTagBlanks | 1ULL << '/' | 1ULL << '>';
+
 bool IsTagBlank(QChar c) {
     const char16_t u = c.unicode();
-    return u == u' ' || u == u'\t' || u == u'\n' || u == u'\f' || u == u'\r';
+    return u < 64 && ((kTagBlanks >> u) & 1) != 0;
+}
+
+bool IsNameEnd(QChar c) {
+    const char16_t u = c.unicode();
+    return u < 64 && ((kNameEnds >> u) & 1) != 0;
 }
 
 bool IsLatinLetter(QChar c) {
@@ -233,14 +243,14 @@ qsizetype ReadTag(QStringView page, qsizetype at, qsizetype& nameEnd, Tag& tag,
         quint64 key = 0;
         // A character past ASCII sets a bit from 0x80 up, and so does a NUL less one.
         char16_t bits = 0;
-        for (; at < n && !IsTagBlank(page[at]) && page[at] != u'/' && page[at] != u'>'; ++at) {
+        for (; at < n && !IsNameEnd(page[at]); ++at) {
             const char16_t c = page[at].unicode();
             bits |= c | static_cast<char16_t>(c - 1);
             key = key << 8 | c;
         }
         start.nameKey = bits < 0x80 && at - named <= kKeyedNameSize ? LowerCaseKey(key) : 0;
     } else {
-        while (at < n && !IsTagBlank(page[at]) && page[at] != u'/' && page[at] != u'>')
+        while (at < n && !IsNameEnd(page[at]))
             ++at;
     }
     nameEnd = at;
@@ -287,8 +297,7 @@ qsizetype ReadTag(QStringView page, qsizetype at, qsizetype& nameEnd, Tag& tag,
         }
         // An attribute's name: its first character whatever it is, "=" too.
         const qsizetype nameStart = at++;
-        while (at < n && !IsTagBlank(page[at]) && page[at] != u'/' && page[at] != u'>' &&
-               page[at] != u'=')
+        while (at < n && !IsNameEnd(page[at]) && page[at] != u'=')
             ++at;
         const qsizetype nameStop = at;
         while (at < n && IsTagBlank(page[at]))
