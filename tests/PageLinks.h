@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -146,7 +147,15 @@ private:
                 open_.push_back({tag.name, tag.name == u"svg" ? 's' : 'm', false});
             return false;
         }
-        if (!kEmpty.contains(tag.name))
+        // The head is closed before any svg or math opens; a table's part outside a table or a
+        // template is ignored.
+        static const QStringList kTableParts =
+            QStringLiteral("caption colgroup tbody td tfoot th thead tr").split(u' ');
+        const bool inTable = std::any_of(open_.begin(), open_.end(), [](const Element& e) {
+            return e.ns == 'h' && (e.name == u"table" || e.name == u"template");
+        });
+        if (!kEmpty.contains(tag.name) && tag.name != u"head" &&
+            (inTable || !kTableParts.contains(tag.name)))
             open_.push_back({tag.name, 'h', false});
         return true;
     }

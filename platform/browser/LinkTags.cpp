@@ -346,6 +346,8 @@ enum Kinds : quint32 {
     kStaysOpen = 1u << 9,       // body and html, open to the page's end
     kAnnotationXml = 1u << 10,  // math's annotation-xml
     kMathGlyph = 1u << 11,      // mglyph and malignmark, math's own even in a math text element
+    kTablePart = 1u << 12,      // of a table: without a table open the tree builder ignores it
+    kTableRoot = 1u << 13,      // table and template, which hold a table's parts
 };
 constexpr int kTextShift = 16;
 
@@ -359,7 +361,7 @@ constexpr quint32 Text(size_t element) {
 }
 
 // The names that are something to the tree builder; any other is an element like the rest.
-constexpr std::array<KnownName, 90> kKnownNames = {{
+constexpr std::array<KnownName, 95> kKnownNames = {{
     {u"a", 0},
     {u"annotation-xml", kAnnotationXml},
     {u"applet", kHtmlBoundary},
@@ -372,10 +374,11 @@ constexpr std::array<KnownName, 90> kKnownNames = {{
     {u"blockquote", kBreakOut},
     {u"body", kBreakOut | kStaysOpen},
     {u"br", kBreakOut | kVoid | kEndsForeign},
-    {u"caption", kHtmlBoundary},
+    {u"caption", kHtmlBoundary | kTablePart},
     {u"center", kBreakOut},
     {u"code", kBreakOut},
     {u"col", kVoid},
+    {u"colgroup", kTablePart},
     {u"dd", kBreakOut},
     {u"desc", kSvgHtmlPoint},
     {u"div", kBreakOut},
@@ -392,7 +395,7 @@ constexpr std::array<KnownName, 90> kKnownNames = {{
     {u"h4", kBreakOut},
     {u"h5", kBreakOut},
     {u"h6", kBreakOut},
-    {u"head", kBreakOut},
+    {u"head", kBreakOut | kVoid},
     {u"hr", kBreakOut | kVoid},
     {u"html", kHtmlBoundary | kStaysOpen},
     {u"i", kBreakOut},
@@ -437,12 +440,16 @@ constexpr std::array<KnownName, 90> kKnownNames = {{
     {u"sub", kBreakOut},
     {u"sup", kBreakOut},
     {u"svg", kSvgName},
-    {u"table", kBreakOut | kHtmlBoundary},
-    {u"td", kHtmlBoundary},
-    {u"template", kHtmlBoundary},
+    {u"table", kBreakOut | kHtmlBoundary | kTableRoot},
+    {u"tbody", kTablePart},
+    {u"td", kHtmlBoundary | kTablePart},
+    {u"template", kHtmlBoundary | kTableRoot},
     {u"textarea", Text(3)},
-    {u"th", kHtmlBoundary},
+    {u"tfoot", kTablePart},
+    {u"th", kHtmlBoundary | kTablePart},
+    {u"thead", kTablePart},
     {u"title", kSvgHtmlPoint | Text(2)},
+    {u"tr", kTablePart},
     {u"track", kVoid},
     {u"tt", kBreakOut},
     {u"u", kBreakOut},
@@ -758,6 +765,8 @@ void Reader::Push(quint32 number, Space space, bool htmlPoint, bool textPoint, b
     if (own) {
         name.innermostOwn = at;
         own_ = at;
+        if ((name.kinds & kTableRoot) != 0)
+            ++tables_;
     }
 }
 
@@ -765,8 +774,11 @@ void Reader::PopOne() {
     const Open& last = open_.back();
     Name& name = names_[last.name];
     name.innermost = last.below;
-    if (last.space == Space::Html)
+    if (last.space == Space::Html) {
         name.innermostOwn = last.belowOwn;
+        if ((name.kinds & kTableRoot) != 0)
+            --tables_;
+    }
     boundary_ = last.boundaryBelow;
     own_ = last.ownBelow;
     open_.pop_back();
@@ -812,7 +824,9 @@ qsizetype Reader::HtmlStarted(const StartTag& tag, quint32 name, qsizetype after
             Push(name, (kinds & kSvgName) != 0 ? Space::Svg : Space::Math, false, false, false);
         return after;
     }
-    if ((kinds & kVoid) != 0)
+    // The body's content has closed the head by the time an svg or a math is open; a table's
+    // part outside a table or a template is no element at all, nor does its end tag close one.
+    if ((kinds & kVoid) != 0 || ((kinds & kTablePart) != 0 && tables_ == 0))
         return after;
     Push(name, Space::Html, false, false, (kinds & kHtmlBoundary) != 0);
     return TextElementEnd(page_, TextElementOf(kinds), after);

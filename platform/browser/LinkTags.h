@@ -123,6 +123,8 @@ private:
     std::vector<Open> open_;
     qsizetype boundary_ = -1;
     qsizetype own_ = -1;
+    // The tables and templates of the page's own open: without one, a table's parts are ignored.
+    int tables_ = 0;
     std::vector<Name> names_;
     std::vector<quint32> slots_;
     int placeShift_ = 64;

@@ -274,6 +274,19 @@ TEST(ExportPageTest, PagesMadeToHideAProgramLinkLeaveNone) {
         {"svg's plaintext and script",
          "<a href=dvq:1><svg></a><script><a href=dvq:2>x</a></script><plaintext><a href=dvq:3>",
          true},
+        // Outside a table the tree builder ignores a table's parts, and the head is closed:
+        // their end tags leave the svg or the math open.
+        {"a caption outside a table", "<caption><svg></caption><textarea><a href=dvq:1>x</a>",
+         true},
+        {"a row after the table's end", "<table></table><tr><math></tr><xmp><a href=dvq:1>x</a>",
+         true},
+        {"cells and bodies of no table",
+         "<td><svg></td><style><a href=dvq:1>x</a></style><tbody><svg></tbody><title>"
+         "<a href=dvq:2>y</a>",
+         true},
+        {"the head's end", "<head><svg></head><textarea><a href=dvq:1>x</a>", true},
+        {"a cell's end inside a table still closes the svg",
+         "<table><td><a href=dvq:1><svg></td><style><a href=dvq:2>x</a></style>", false},
         {"elements left open deep in svg",
          "<svg>" + QByteArray(2000, 'x').replace("x", "<g>") + "<a href=dvq:1><svg></a>" +
              QByteArray(500, 'x').replace("x", "</q>") + "<title><a href=dvq:2>y</a>",
