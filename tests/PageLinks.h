@@ -154,6 +154,10 @@ private:
         const bool inTable = std::any_of(open_.begin(), open_.end(), [](const Element& e) {
             return e.ns == 'h' && (e.name == u"table" || e.name == u"template");
         });
+        // A link closes the link of the page's own open innermost.
+        if (tag.name == u"a" && !open_.empty() && open_.back().ns == 'h' &&
+            open_.back().name == u"a")
+            open_.pop_back();
         if (!kEmpty.contains(tag.name) && tag.name != u"head" &&
             (inTable || !kTableParts.contains(tag.name)))
             open_.push_back({tag.name, 'h', false});

@@ -348,6 +348,7 @@ enum Kinds : quint32 {
     kMathGlyph = 1u << 11,      // mglyph and malignmark, math's own even in a math text element
     kTablePart = 1u << 12,      // of a table: without a table open the tree builder ignores it
     kTableRoot = 1u << 13,      // table and template, which hold a table's parts
+    kLinkName = 1u << 14,       // a, whose start closes a link of the page's own open innermost
 };
 constexpr int kTextShift = 16;
 
@@ -362,7 +363,7 @@ constexpr quint32 Text(size_t element) {
 
 // The names that are something to the tree builder; any other is an element like the rest.
 constexpr std::array<KnownName, 95> kKnownNames = {{
-    {u"a", 0},
+    {u"a", kLinkName},
     {u"annotation-xml", kAnnotationXml},
     {u"applet", kHtmlBoundary},
     {u"area", kVoid},
@@ -828,6 +829,10 @@ qsizetype Reader::HtmlStarted(const StartTag& tag, quint32 name, qsizetype after
     // part outside a table or a template is no element at all, nor does its end tag close one.
     if ((kinds & kVoid) != 0 || ((kinds & kTablePart) != 0 && tables_ == 0))
         return after;
+    // A link inside a link of the page's own open innermost closes it first.
+    if ((kinds & kLinkName) != 0 && !open_.empty() && open_.back().name == name &&
+        open_.back().space == Space::Html)
+        PopOne();
     Push(name, Space::Html, false, false, (kinds & kHtmlBoundary) != 0);
     return TextElementEnd(page_, TextElementOf(kinds), after);
 }

@@ -285,6 +285,11 @@ TEST(ExportPageTest, PagesMadeToHideAProgramLinkLeaveNone) {
          "<a href=dvq:2>y</a>",
          true},
         {"the head's end", "<head><svg></head><textarea><a href=dvq:1>x</a>", true},
+        // A link's start closes the link open just before it: a link's end after it finds none.
+        {"a link's start closing the link before it",
+         "<a><a></a><math></a><title><a href=dvq:1>x</a><A><a></A><svg></a><noembed>"
+         "<a href=dvq:2>y</a>",
+         true},
         {"a cell's end inside a table still closes the svg",
          "<table><td><a href=dvq:1><svg></td><style><a href=dvq:2>x</a></style>", false},
         {"elements left open deep in svg",
