@@ -349,8 +349,11 @@ enum Kinds : quint32 {
     kTablePart = 1u << 12,      // of a table: without a table open the tree builder ignores it
     kTableRoot = 1u << 13,      // table and template, which hold a table's parts
     kLinkName = 1u << 14,       // a, whose start closes a link of the page's own open innermost
+    kSpecial = 1u << 15,        // of the page's own, an end tag of a name of no rule of its own
+                                // does not look for its element below it
+    kFormatting = 1u << 16,     // whose end tag looks for its element in scope
 };
-constexpr int kTextShift = 16;
+constexpr int kTextShift = 24;
 
 struct KnownName {
     std::u16string_view name;
@@ -362,56 +365,72 @@ constexpr quint32 Text(size_t element) {
 }
 
 // The names that are something to the tree builder; any other is an element like the rest.
-constexpr std::array<KnownName, 95> kKnownNames = {{
-    {u"a", kLinkName},
+constexpr std::array<KnownName, 116> kKnownNames = {{
+    {u"a", kLinkName | kFormatting},
+    {u"address", kSpecial},
     {u"annotation-xml", kAnnotationXml},
-    {u"applet", kHtmlBoundary},
+    {u"applet", kHtmlBoundary | kSpecial},
     {u"area", kVoid},
-    {u"b", kBreakOut},
+    {u"article", kSpecial},
+    {u"aside", kSpecial},
+    {u"b", kBreakOut | kFormatting},
     {u"base", kVoid},
     {u"basefont", kVoid},
     {u"bgsound", kVoid},
-    {u"big", kBreakOut},
-    {u"blockquote", kBreakOut},
-    {u"body", kBreakOut | kStaysOpen},
+    {u"big", kBreakOut | kFormatting},
+    {u"blockquote", kBreakOut | kSpecial},
+    {u"body", kBreakOut | kStaysOpen | kSpecial},
     {u"br", kBreakOut | kVoid | kEndsForeign},
-    {u"caption", kHtmlBoundary | kTablePart},
-    {u"center", kBreakOut},
-    {u"code", kBreakOut},
+    {u"button", kSpecial},
+    {u"caption", kHtmlBoundary | kTablePart | kSpecial},
+    {u"center", kBreakOut | kSpecial},
+    {u"code", kBreakOut | kFormatting},
     {u"col", kVoid},
-    {u"colgroup", kTablePart},
-    {u"dd", kBreakOut},
+    {u"colgroup", kTablePart | kSpecial},
+    {u"dd", kBreakOut | kSpecial},
     {u"desc", kSvgHtmlPoint},
-    {u"div", kBreakOut},
-    {u"dl", kBreakOut},
-    {u"dt", kBreakOut},
-    {u"em", kBreakOut},
+    {u"details", kSpecial},
+    {u"dialog", kSpecial},
+    {u"dir", kSpecial},
+    {u"div", kBreakOut | kSpecial},
+    {u"dl", kBreakOut | kSpecial},
+    {u"dt", kBreakOut | kSpecial},
+    {u"em", kBreakOut | kFormatting},
     {u"embed", kBreakOut | kVoid},
-    {u"font", kFontName},
+    {u"fieldset", kSpecial},
+    {u"figcaption", kSpecial},
+    {u"figure", kSpecial},
+    {u"font", kFontName | kFormatting},
+    {u"footer", kSpecial},
     {u"foreignobject", kSvgHtmlPoint},
+    {u"form", kSpecial},
     {u"frame", kVoid},
-    {u"h1", kBreakOut},
-    {u"h2", kBreakOut},
-    {u"h3", kBreakOut},
-    {u"h4", kBreakOut},
-    {u"h5", kBreakOut},
-    {u"h6", kBreakOut},
-    {u"head", kBreakOut | kVoid},
+    {u"frameset", kSpecial},
+    {u"h1", kBreakOut | kSpecial},
+    {u"h2", kBreakOut | kSpecial},
+    {u"h3", kBreakOut | kSpecial},
+    {u"h4", kBreakOut | kSpecial},
+    {u"h5", kBreakOut | kSpecial},
+    {u"h6", kBreakOut | kSpecial},
+    {u"head", kBreakOut | kVoid | kSpecial},
+    {u"header", kSpecial},
+    {u"hgroup", kSpecial},
     {u"hr", kBreakOut | kVoid},
-    {u"html", kHtmlBoundary | kStaysOpen},
-    {u"i", kBreakOut},
-    {u"iframe", Text(5)},
+    {u"html", kHtmlBoundary | kStaysOpen | kSpecial},
+    {u"i", kBreakOut | kFormatting},
+    {u"iframe", Text(5) | kSpecial},
     {u"image", kVoid},
     {u"img", kBreakOut | kVoid},
     {u"input", kVoid},
     {u"keygen", kVoid},
-    {u"li", kBreakOut},
+    {u"li", kBreakOut | kSpecial},
     {u"link", kVoid},
-    {u"listing", kBreakOut},
+    {u"listing", kBreakOut | kSpecial},
+    {u"main", kSpecial},
     {u"malignmark", kMathGlyph},
-    {u"marquee", kHtmlBoundary},
+    {u"marquee", kHtmlBoundary | kSpecial},
     {u"math", kMathName},
-    {u"menu", kBreakOut},
+    {u"menu", kBreakOut | kSpecial},
     {u"meta", kBreakOut | kVoid},
     {u"mglyph", kMathGlyph},
     {u"mi", kMathTextPoint},
@@ -419,45 +438,50 @@ constexpr std::array<KnownName, 95> kKnownNames = {{
     {u"mo", kMathTextPoint},
     {u"ms", kMathTextPoint},
     {u"mtext", kMathTextPoint},
-    {u"nobr", kBreakOut},
-    {u"noembed", Text(6)},
-    {u"noframes", Text(7)},
-    {u"noscript", Text(8)},
-    {u"object", kHtmlBoundary},
-    {u"ol", kBreakOut},
-    {u"p", kBreakOut | kEndsForeign},
+    {u"nav", kSpecial},
+    {u"nobr", kBreakOut | kFormatting},
+    {u"noembed", Text(6) | kSpecial},
+    {u"noframes", Text(7) | kSpecial},
+    {u"noscript", Text(8) | kSpecial},
+    {u"object", kHtmlBoundary | kSpecial},
+    {u"ol", kBreakOut | kSpecial},
+    {u"p", kBreakOut | kEndsForeign | kSpecial},
     {u"param", kVoid},
-    {u"plaintext", Text(9)},
-    {u"pre", kBreakOut},
+    {u"plaintext", Text(9) | kSpecial},
+    {u"pre", kBreakOut | kSpecial},
     {u"ruby", kBreakOut},
-    {u"s", kBreakOut},
-    {u"script", Text(0)},
-    {u"small", kBreakOut},
+    {u"s", kBreakOut | kFormatting},
+    {u"script", Text(0) | kSpecial},
+    {u"search", kSpecial},
+    {u"section", kSpecial},
+    {u"select", kSpecial},
+    {u"small", kBreakOut | kFormatting},
     {u"source", kVoid},
     {u"span", kBreakOut},
-    {u"strike", kBreakOut},
-    {u"strong", kBreakOut},
-    {u"style", Text(1)},
+    {u"strike", kBreakOut | kFormatting},
+    {u"strong", kBreakOut | kFormatting},
+    {u"style", Text(1) | kSpecial},
     {u"sub", kBreakOut},
+    {u"summary", kSpecial},
     {u"sup", kBreakOut},
     {u"svg", kSvgName},
-    {u"table", kBreakOut | kHtmlBoundary | kTableRoot},
-    {u"tbody", kTablePart},
-    {u"td", kHtmlBoundary | kTablePart},
-    {u"template", kHtmlBoundary | kTableRoot},
-    {u"textarea", Text(3)},
-    {u"tfoot", kTablePart},
-    {u"th", kHtmlBoundary | kTablePart},
-    {u"thead", kTablePart},
-    {u"title", kSvgHtmlPoint | Text(2)},
-    {u"tr", kTablePart},
+    {u"table", kBreakOut | kHtmlBoundary | kTableRoot | kSpecial},
+    {u"tbody", kTablePart | kSpecial},
+    {u"td", kHtmlBoundary | kTablePart | kSpecial},
+    {u"template", kHtmlBoundary | kTableRoot | kSpecial},
+    {u"textarea", Text(3) | kSpecial},
+    {u"tfoot", kTablePart | kSpecial},
+    {u"th", kHtmlBoundary | kTablePart | kSpecial},
+    {u"thead", kTablePart | kSpecial},
+    {u"title", kSvgHtmlPoint | Text(2) | kSpecial},
+    {u"tr", kTablePart | kSpecial},
     {u"track", kVoid},
-    {u"tt", kBreakOut},
-    {u"u", kBreakOut},
-    {u"ul", kBreakOut},
+    {u"tt", kBreakOut | kFormatting},
+    {u"u", kBreakOut | kFormatting},
+    {u"ul", kBreakOut | kSpecial},
     {u"var", kBreakOut},
     {u"wbr", kVoid},
-    {u"xmp", Text(4)},
+    {u"xmp", Text(4) | kSpecial},
 }};
 
 // Whether the names `page[a, a + size)` and `page[b, b + size)` are one as the tokenizer reads
@@ -759,7 +783,7 @@ void Reader::Push(quint32 number, Space space, bool htmlPoint, bool textPoint, b
     Name& name = names_[number];
     const bool own = space == Space::Html;
     open_.push_back(Open{number, space, htmlPoint, textPoint, boundary, name.innermost,
-                         own ? name.innermostOwn : -1, boundary_, own_});
+                         own ? name.innermostOwn : -1, boundary_, own_, special_});
     name.innermost = at;
     if (boundary)
         boundary_ = at;
@@ -768,6 +792,8 @@ void Reader::Push(quint32 number, Space space, bool htmlPoint, bool textPoint, b
         own_ = at;
         if ((name.kinds & kTableRoot) != 0)
             ++tables_;
+        if ((name.kinds & kSpecial) != 0)
+            special_ = at;
     }
 }
 
@@ -782,6 +808,7 @@ void Reader::PopOne() {
     }
     boundary_ = last.boundaryBelow;
     own_ = last.ownBelow;
+    special_ = last.specialBelow;
     open_.pop_back();
 }
 
@@ -863,6 +890,9 @@ void Reader::Ended(quint32 number) {
     // The innermost element of the page's own of that name, unless a boundary stands above it.
     const qsizetype at = name.innermostOwn;
     if (at < 0 || boundary_ > at)
+        return;
+    // An end tag of a name with no rule of its own stops at a special element above its own.
+    if ((name.kinds & (kSpecial | kFormatting)) == 0 && special_ > at)
         return;
     PopTo(static_cast<size_t>(at));
 }

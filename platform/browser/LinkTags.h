@@ -68,6 +68,7 @@ private:
         qsizetype belowOwn = -1;  // the same among the page's own elements
         qsizetype boundaryBelow = -1;  // where the innermost boundary below it stands
         qsizetype ownBelow = -1;  // where the innermost element of the page's own below it stands
+        qsizetype specialBelow = -1;  // where the innermost special element below it stands
     };
 
     // Reads on to the next "<a>" at or before `stop`'s tag: false at `stop` or past the last.
@@ -125,6 +126,9 @@ private:
     qsizetype own_ = -1;
     // The tables and templates of the page's own open: without one, a table's parts are ignored.
     int tables_ = 0;
+    // Where the innermost special element of the page's own stands (-1: none), past which an end
+    // tag of a name with no rule of its own does not look.
+    qsizetype special_ = -1;
     std::vector<Name> names_;
     std::vector<quint32> slots_;
     int placeShift_ = 64;

@@ -290,6 +290,11 @@ TEST(ExportPageTest, PagesMadeToHideAProgramLinkLeaveNone) {
          "<a><a></a><math></a><title><a href=dvq:1>x</a><A><a></A><svg></a><noembed>"
          "<a href=dvq:2>y</a>",
          true},
+        // An end tag of a name with no rule of its own stops at a special element.
+        {"an end tag stopped by an address",
+         "<mtext><address><svg></mtext><noframes><a href=dvq:1>x</a><span><div><math></span>"
+         "<style><a href=dvq:2>y</a>",
+         true},
         {"a cell's end inside a table still closes the svg",
          "<table><td><a href=dvq:1><svg></td><style><a href=dvq:2>x</a></style>", false},
         {"elements left open deep in svg",
