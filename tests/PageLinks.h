@@ -179,6 +179,12 @@ private:
         }
         if (name == u"body" || name == u"html")
             return;
+        // A form's end takes the form alone out: left open unless it is the innermost.
+        if (name == u"form") {
+            if (!open_.empty() && open_.back().ns == 'h' && open_.back().name == u"form")
+                open_.pop_back();
+            return;
+        }
         // The special elements of the page's own, and the names whose end tags have rules of
         // their own (theirs and the formatting elements'): any other stops at a special element.
         static const QStringList kSpecial =

@@ -352,6 +352,7 @@ enum Kinds : quint32 {
     kSpecial = 1u << 15,        // of the page's own, an end tag of a name of no rule of its own
                                 // does not look for its element below it
     kFormatting = 1u << 16,     // whose end tag looks for its element in scope
+    kFormName = 1u << 17,       // form, whose end tag takes the form alone out, not those above it
 };
 constexpr int kTextShift = 24;
 
@@ -403,7 +404,7 @@ constexpr std::array<KnownName, 116> kKnownNames = {{
     {u"font", kFontName | kFormatting},
     {u"footer", kSpecial},
     {u"foreignobject", kSvgHtmlPoint},
-    {u"form", kSpecial},
+    {u"form", kSpecial | kFormName},
     {u"frame", kVoid},
     {u"frameset", kSpecial},
     {u"h1", kBreakOut | kSpecial},
@@ -884,8 +885,11 @@ void Reader::Ended(quint32 number) {
             return;
         }
     }
-    // The body and the page stay open to its end.
-    if ((name.kinds & kStaysOpen) != 0)
+    // The body and the page stay open to its end; a form's end closes nothing above it (the
+    // form left among the elements open when it is not the innermost).
+    if ((name.kinds & kStaysOpen) != 0 ||
+        ((name.kinds & kFormName) != 0 &&
+         name.innermostOwn != static_cast<qsizetype>(open_.size()) - 1))
         return;
     // The innermost element of the page's own of that name, unless a boundary stands above it.
     const qsizetype at = name.innermostOwn;

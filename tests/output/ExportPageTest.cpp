@@ -295,6 +295,8 @@ TEST(ExportPageTest, PagesMadeToHideAProgramLinkLeaveNone) {
          "<mtext><address><svg></mtext><noframes><a href=dvq:1>x</a><span><div><math></span>"
          "<style><a href=dvq:2>y</a>",
          true},
+        {"a form's end takes the form alone out", "<form><math></form><style><a href=dvq:1>x</a>",
+         true},
         {"a cell's end inside a table still closes the svg",
          "<table><td><a href=dvq:1><svg></td><style><a href=dvq:2>x</a></style>", false},
         {"elements left open deep in svg",
