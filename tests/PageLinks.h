@@ -101,6 +101,37 @@ private:
             return kOwn.contains(e.name);
         return HtmlHolder(e) || MathText(e) || (e.ns == 'm' && e.name == u"annotation-xml");
     }
+    void CloseLink() {
+        static const QStringList kFormatting =
+            QStringLiteral("a b big code em font i nobr s small strike strong tt u").split(u' ');
+        for (auto i = static_cast<qsizetype>(open_.size()) - 1; i >= 0; --i) {
+            const Element& e = open_[static_cast<size_t>(i)];
+            if (e.ns == 'h' && e.name == u"a") {
+                std::vector<Element> again;
+                for (auto k = static_cast<size_t>(i) + 1; k < open_.size(); ++k) {
+                    if (kFormatting.contains(open_[k].name))
+                        again.push_back(open_[k]);
+                }
+                open_.resize(static_cast<size_t>(i));
+                open_.insert(open_.end(), again.begin(), again.end());
+                return;
+            }
+            if (Boundary(e) || (e.ns == 'h' && Special(e.name)))
+                return;
+        }
+    }
+    static bool Special(const QString& name) {
+        static const QStringList kSpecial =
+            QStringLiteral(
+                "address applet article aside blockquote body button caption center colgroup dd "
+                "details dialog dir div dl dt fieldset figcaption figure footer form frameset h1 "
+                "h2 "
+                "h3 h4 h5 h6 head header hgroup html iframe li listing main marquee menu nav "
+                "noembed noframes noscript object ol p plaintext pre script search section select "
+                "style summary table tbody td template textarea tfoot th thead title tr ul xmp")
+                .split(u' ');
+        return kSpecial.contains(name);
+    }
     void CloseForeign() {
         while (!open_.empty() && open_.back().ns != 'h' && !HtmlHolder(open_.back()) &&
                !MathText(open_.back()))
@@ -154,10 +185,10 @@ private:
         const bool inTable = std::any_of(open_.begin(), open_.end(), [](const Element& e) {
             return e.ns == 'h' && (e.name == u"table" || e.name == u"template");
         });
-        // A link closes the link of the page's own open innermost.
-        if (tag.name == u"a" && !open_.empty() && open_.back().ns == 'h' &&
-            open_.back().name == u"a")
-            open_.pop_back();
+        // A link closes a link of the page's own open with all above it when no boundary nor
+        // special element stands above it; the formatting elements above it open again.
+        if (tag.name == u"a")
+            CloseLink();
         if (!kEmpty.contains(tag.name) && tag.name != u"head" &&
             (inTable || !kTableParts.contains(tag.name)))
             open_.push_back({tag.name, 'h', false});

@@ -857,10 +857,20 @@ qsizetype Reader::HtmlStarted(const StartTag& tag, quint32 name, qsizetype after
     // part outside a table or a template is no element at all, nor does its end tag close one.
     if ((kinds & kVoid) != 0 || ((kinds & kTablePart) != 0 && tables_ == 0))
         return after;
-    // A link inside a link of the page's own open innermost closes it first.
-    if ((kinds & kLinkName) != 0 && !open_.empty() && open_.back().name == name &&
-        open_.back().space == Space::Html)
-        PopOne();
+    // A link inside a link of the page's own closes it first, with what is open above it, when
+    // neither a boundary nor a special element stands above it: the formatting elements among
+    // those open again, in their order.
+    const qsizetype link = names_[name].innermostOwn;
+    if ((kinds & kLinkName) != 0 && link >= 0 && boundary_ < link && special_ < link) {
+        std::vector<quint32> again;
+        for (auto k = static_cast<size_t>(link) + 1; k < open_.size(); ++k) {
+            if ((names_[open_[k].name].kinds & kFormatting) != 0)
+                again.push_back(open_[k].name);
+        }
+        PopTo(static_cast<size_t>(link));
+        for (const quint32 formatting : again)
+            Push(formatting, Space::Html, false, false, false);
+    }
     Push(name, Space::Html, false, false, (kinds & kHtmlBoundary) != 0);
     return TextElementEnd(page_, TextElementOf(kinds), after);
 }

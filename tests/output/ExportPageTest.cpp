@@ -290,6 +290,10 @@ TEST(ExportPageTest, PagesMadeToHideAProgramLinkLeaveNone) {
          "<a><a></a><math></a><title><a href=dvq:1>x</a><A><a></A><svg></a><noembed>"
          "<a href=dvq:2>y</a>",
          true},
+        {"with elements open above it", "<a><n><a></a><math></a><noembed><a href=dvq:1>x</a>",
+         true},
+        {"with a formatting element above it, opened again",
+         "<A><i><a></A><svg></a><noembed><a href=dvq:1>x</a>", true},
         // An end tag of a name with no rule of its own stops at a special element.
         {"an end tag stopped by an address",
          "<mtext><address><svg></mtext><noframes><a href=dvq:1>x</a><span><div><math></span>"
