@@ -485,6 +485,11 @@ constexpr std::array<KnownName, 116> kKnownNames = {{
     {u"xmp", Text(4) | kSpecial},
 }};
 
+static_assert(std::is_sorted(kKnownNames.begin(), kKnownNames.end(),
+                             [](const KnownName& a, const KnownName& b) {
+                                 return a.name < b.name;
+                             }));
+
 // Whether the names `page[a, a + size)` and `page[b, b + size)` are one as the tokenizer reads
 // them.
 bool SameName(QStringView page, qsizetype a, qsizetype b, qsizetype size) {
@@ -502,16 +507,19 @@ bool SameName(QStringView page, qsizetype a, qsizetype b, qsizetype size) {
 
 // What the name `page[from, to)` is to the tree builder.
 quint32 KindsOf(QStringView page, qsizetype from, qsizetype to) {
-    for (const KnownName& known : kKnownNames) {
-        if (static_cast<qsizetype>(known.name.size()) != to - from || known.name.empty())
-            continue;
-        qsizetype k = 0;
-        while (k < to - from && NameChar(page[from + k]) == known.name[static_cast<size_t>(k)])
-            ++k;
-        if (k == to - from)
-            return known.kinds;
-    }
-    return 0;
+    // The known names stand in order: the name as the tokenizer hands it on is looked for by
+    // halves, none longer than the longest of them.
+    constexpr qsizetype kLongestKnown = 14;
+    if (to - from > kLongestKnown || to == from)
+        return 0;
+    std::array<char16_t, kLongestKnown> chars{};
+    for (qsizetype k = from; k < to; ++k)
+        chars[static_cast<size_t>(k - from)] = NameChar(page[k]);
+    const std::u16string_view name(chars.data(), static_cast<size_t>(to - from));
+    const auto found = std::lower_bound(
+        kKnownNames.begin(), kKnownNames.end(), name,
+        [](const KnownName& known, std::u16string_view n) { return known.name < n; });
+    return found != kKnownNames.end() && found->name == name ? found->kinds : 0;
 }
 
 // The text element `kinds` names, nullptr for none.
