@@ -189,8 +189,8 @@ private:
         // special element stands above it; the formatting elements above it open again.
         if (tag.name == u"a")
             CloseLink();
-        if (!kEmpty.contains(tag.name) && tag.name != u"head" &&
-            (inTable || !kTableParts.contains(tag.name)))
+        if (!kEmpty.contains(tag.name) && tag.name != u"head" && tag.name != u"html" &&
+            tag.name != u"body" && (inTable || !kTableParts.contains(tag.name)))
             open_.push_back({tag.name, 'h', false});
         return true;
     }

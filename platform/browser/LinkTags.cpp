@@ -380,7 +380,7 @@ constexpr std::array<KnownName, 116> kKnownNames = {{
     {u"bgsound", kVoid},
     {u"big", kBreakOut | kFormatting},
     {u"blockquote", kBreakOut | kSpecial},
-    {u"body", kBreakOut | kStaysOpen | kSpecial},
+    {u"body", kBreakOut | kVoid | kStaysOpen | kSpecial},
     {u"br", kBreakOut | kVoid | kEndsForeign},
     {u"button", kSpecial},
     {u"caption", kHtmlBoundary | kTablePart | kSpecial},
@@ -417,7 +417,7 @@ constexpr std::array<KnownName, 116> kKnownNames = {{
     {u"header", kSpecial},
     {u"hgroup", kSpecial},
     {u"hr", kBreakOut | kVoid},
-    {u"html", kHtmlBoundary | kStaysOpen | kSpecial},
+    {u"html", kHtmlBoundary | kVoid | kStaysOpen | kSpecial},
     {u"i", kBreakOut | kFormatting},
     {u"iframe", Text(5) | kSpecial},
     {u"image", kVoid},
@@ -861,8 +861,10 @@ qsizetype Reader::HtmlStarted(const StartTag& tag, quint32 name, qsizetype after
             Push(name, (kinds & kSvgName) != 0 ? Space::Svg : Space::Math, false, false, false);
         return after;
     }
-    // The body's content has closed the head by the time an svg or a math is open; a table's
-    // part outside a table or a template is no element at all, nor does its end tag close one.
+    // The body's content has closed the head by the time an svg or a math is open; the page and
+    // its body are open below everything from the start (a tag of theirs adds attributes to
+    // them); a table's part outside a table or a template is no element at all, nor does its
+    // end tag close one.
     if ((kinds & kVoid) != 0 || ((kinds & kTablePart) != 0 && tables_ == 0))
         return after;
     // A link inside a link of the page's own closes it first, with what is open above it, when

@@ -301,6 +301,8 @@ TEST(ExportPageTest, PagesMadeToHideAProgramLinkLeaveNone) {
          true},
         {"a form's end takes the form alone out", "<form><math></form><style><a href=dvq:1>x</a>",
          true},
+        {"a page's tag after a link, whose end closes the svg",
+         "<a><html><svg></a><![CDATA[><a href=dvq:1>x</a>", true},
         {"a cell's end inside a table still closes the svg",
          "<table><td><a href=dvq:1><svg></td><style><a href=dvq:2>x</a></style>", false},
         {"elements left open deep in svg",
