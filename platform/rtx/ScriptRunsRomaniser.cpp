@@ -46,28 +46,25 @@ void ScriptRunsRomaniser::handleTransliterate(icu::Replaceable& text, UTransPosi
         while (runStart > allStart &&
                common(uscript_getScript(text.char32At(runStart - 1), &status)))
             --runStart;
+        // Past the stretch's end only whether the run reaches it counts: reading on to the run's
+        // end for each stretch made ICU's cost the square of the text's length. A run with no
+        // transliterator that reaches it ends the stretch's romanisation; ICU's goes on looking
+        // at runs past it, but hands them none of the stretch's letters.
         UScriptCode script = USCRIPT_INVALID_CODE;
-        // Whether the run ended at another script's letter, not at `until`.
-        const auto scan = [&](int32_t until) {
-            for (; runLimit < until; ++runLimit) {
-                const UScriptCode s = uscript_getScript(text.char32At(runLimit), &status);
-                if (common(s))
-                    continue;
-                if (script == USCRIPT_INVALID_CODE)
-                    script = s;
-                else if (s != script)
-                    return true;
-            }
-            return false;
-        };
-        // Past the stretch's end only whether the run reaches it counts (reading on to the run's
-        // end for each stretch is what made ICU's cost the square of the text's length), but for
-        // a run with nothing to hand its letters to, after whose end ICU's goes on.
-        if (!scan(std::min(allLimit, textLimit)) && forScript(script) == nullptr)
-            scan(textLimit);
+        for (const int32_t until = std::min(allLimit, textLimit); runLimit < until; ++runLimit) {
+            const UScriptCode s = uscript_getScript(text.char32At(runLimit), &status);
+            if (common(s))
+                continue;
+            if (script == USCRIPT_INVALID_CODE)
+                script = s;
+            else if (s != script)
+                break;
+        }
         icu::Transliterator* t = forScript(script);
         if (t == nullptr) {
             pos.start = runLimit;
+            if (runLimit >= allLimit)
+                break;
             continue;
         }
         pos.start = std::max(allStart, runStart);

@@ -14,7 +14,7 @@ namespace KxRtxOle::Utility {
 // that its filter lets through (each word, each run between Latin letters), so that a text of many
 // of them costs the square of its length; this one reads them from the stretch's start, which
 // gives the same runs, since a stretch begins with a letter of the script its run has.
-// Not for two threads at once.
+// For whole texts (not incremental transliteration), and not for two threads at once.
 class ScriptRunsRomaniser final : public icu::Transliterator {
 public:
     ScriptRunsRomaniser();

@@ -405,24 +405,6 @@ bool pieceBoundary(const QString& text, qsizetype q) {
     return q >= text.size() || (!text.at(q).isLowSurrogate() && !isMark(codeAt(text, q)));
 }
 
-// Where a piece of about `letters` that begins at `start` ends where its sides romanise apart,
-// after a blank first, nearest that length first; -1 when none of the places looked at does.
-qsizetype apartEnd(const QString& text, qsizetype start, qsizetype letters) {
-    const qsizetype target = start + letters;
-    const qsizetype low = start + letters / 2;
-    qint32 tries = 0;
-    for (const bool afterBlank : {true, false}) {
-        for (qsizetype q = target; q > low && tries < kPieceEndTries; --q) {
-            if (text.at(q - 1).isSpace() != afterBlank || !pieceBoundary(text, q))
-                continue;
-            ++tries;
-            if (RomanisesApart(text, q))
-                return q;
-        }
-    }
-    return -1;
-}
-
 // Whether a piece may end at `q`, just after a blank, without a look at how its sides romanise:
 // the romanisation reads no letter's context across a blank, but in Thai (whose dictionary reads
 // phrases) and in runs of marks (which its rules read at any length) within its reach.
@@ -441,6 +423,28 @@ bool blankCut(const QString& text, qsizetype q) {
             return false;
     }
     return true;
+}
+
+// Where a piece of about `letters` that begins at `start` ends where its sides romanise apart
+// (or after a blank that nothing is read across), after a blank first, nearest that length
+// first; -1 when none of the places looked at does.
+qsizetype apartEnd(const QString& text, qsizetype start, qsizetype letters) {
+    const qsizetype target = start + letters;
+    const qsizetype low = start + letters / 2;
+    qint32 tries = 0;
+    for (const bool afterBlank : {true, false}) {
+        for (qsizetype q = target; q > low && tries < kPieceEndTries; --q) {
+            if (text.at(q - 1).isSpace() != afterBlank || !pieceBoundary(text, q))
+                continue;
+            // A blank that nothing is read across needs no look.
+            if (afterBlank && blankCut(text, q))
+                return q;
+            ++tries;
+            if (RomanisesApart(text, q))
+                return q;
+        }
+    }
+    return -1;
 }
 
 // Where a short piece that begins at `start` ends after a blank (blankCut), the nearest its length
