@@ -704,9 +704,19 @@ void Cp1252Stream::Append(QStringView piece) {
             // A decomposed accent: join it to its letter when that gives a character we have,
             // else drop it (counted) as the decomposition of a composed letter would.
             if (lastExact_ && o > 0) {
-                const QString pair =
-                    FromCp1252(QByteArray(1, w[o - 1])) + QString::fromUcs4(&cp, 1);
-                const QString joined = icuComposed(pair);
+                // The letter's character and the accent, put together without allocating: a text
+                // of stacked accents has one at almost every character.
+                const auto byte = static_cast<unsigned char>(w[o - 1]);
+                std::array<char16_t, 3> pair{byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80]
+                                                                         : char16_t{byte}};
+                qsizetype length = 1;
+                if (QChar::requiresSurrogates(cp)) {
+                    pair[length++] = QChar::highSurrogate(cp);
+                    pair[length++] = QChar::lowSurrogate(cp);
+                } else {
+                    pair[length++] = static_cast<char16_t>(cp);
+                }
+                const QString joined = icuComposed(QStringView(pair.data(), length));
                 if (joined.size() == 1) {
                     if (const int b = encodeOne(joined.at(0).unicode()); b >= 0) {
                         w[o - 1] = static_cast<char>(b);
