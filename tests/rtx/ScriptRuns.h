@@ -12,9 +12,9 @@
 // accents written apart (Latin, Cyrillic, Greek), runs of one letter, Greek vowels with rough
 // breathings (whose romanisation moves every breathing to the front of the run), pointed Hebrew
 // and Arabic, and scripts mixed letter by letter. "Words" forms are the same with blanks. The last
-// two cost the most: Han and kana switching at every letter for each letter (the romanisation of
-// Han reads the most), and words of a script that ICU has no romanisation for (Gothic), whose
-// places to cut never romanise apart, for the looks at them beside so little other work.
+// two are the costliest found: Han and kana switching at every letter, for each letter, and words
+// of a script that ICU has no romanisation for (Gothic), against their own work: no place in them
+// romanises apart, so that a piece ends only after a blank.
 namespace ScriptRuns {
 
 struct Script {
