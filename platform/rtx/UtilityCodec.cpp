@@ -1,10 +1,13 @@
 #include "platform/rtx/UtilityCodec.h"
 
+#include "platform/rtx/ScriptRunsRomaniser.h"
+
 #include <QHash>
 #include <QList>
 
 #include <unicode/normalizer2.h>
 #include <unicode/translit.h>
+#include <unicode/uniset.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
@@ -304,10 +307,13 @@ QString icuComposed(QStringView text) {
 icu::Transliterator* romaniser() {
     thread_local std::unique_ptr<icu::Transliterator> made = [] {
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Transliterator> t(icu::Transliterator::createInstance(
-            icu::UnicodeString::fromUTF8("[^[:Latin:][:Common:][:Inherited:]] Any-Latin"),
-            UTRANS_FORWARD, status));
-        return U_SUCCESS(status) ? std::move(t) : nullptr;
+        auto filter = std::make_unique<icu::UnicodeSet>(
+            icu::UnicodeString(u"[^[:Latin:][:Common:][:Inherited:]]"), status);
+        if (U_FAILURE(status))
+            return std::unique_ptr<icu::Transliterator>();
+        auto t = std::make_unique<ScriptRunsRomaniser>();
+        t->adoptFilter(filter.release());
+        return std::unique_ptr<icu::Transliterator>(std::move(t));
     }();
     return made.get();
 }
@@ -336,10 +342,8 @@ QString romanisedPiece(const QString& text, qsizetype contextStart, qsizetype st
 // its context, cut where its two sides romanise apart: the pieces give the bytes of the whole.
 // Each look for such a place romanises the letters around it, and each call of ICU's rules has a
 // cost of its own, so a piece is long (kLongPiece) where ICU's cost keeps to the length. It does
-// not for two kinds of run, whose pieces end about kPieceLetters on: text that the romanisation
-// leaves out often (blanks, punctuation, Arabic vowel points), for each stretch of letters
-// between makes the script finder read the text from its start; and a run of Greek vowels, each
-// of which looks along the run for a rough breathing to move to its front. Where none of the
+// not for a run of Greek vowels, each of which looks along the run for a rough breathing to move
+// to its front, whose pieces end about kPieceLetters on. Where none of the
 // places looked at near a piece's end romanises apart (a run that no real text has, as Greek
 // vowels whose rough breathings all move to the run's front, or letters stacked with more marks
 // than a place to cut may have near it), the text goes on in short pieces, cut where they come
@@ -349,11 +353,6 @@ QString romanisedPiece(const QString& text, qsizetype contextStart, qsizetype st
 constexpr qsizetype kLongPiece = 1024;
 constexpr qsizetype kPieceLetters = 64;
 constexpr qsizetype kThaiPieceMost = 256;
-// A long piece has at most one stretch left out by the romanisation in so many letters.
-constexpr qsizetype kLettersAGap = 16;
-// A rest whose stretches left out by the romanisation times its letters are at most this is
-// romanised whole: for a few hundred letters with blanks, looking for places to cut costs more.
-constexpr qsizetype kWholeGapLetters = 12288;
 // The places near a piece's target end looked at before the piece is cut where it comes.
 constexpr qint32 kPieceEndTries = 3;
 // The most marks in a row that a place to cut may have within RomanisedReach of it: ICU's rules
@@ -379,44 +378,13 @@ bool greekVowel(char16_t c) {
     return false;
 }
 
-// Whether ICU's cost for text[start, end) keeps to its length: few stretches left out by the
-// romanisation in each kPieceLetters, and no run of Greek vowels longer than its context. A text
-// that fails fails early, so that looking costs a short piece's letters.
+// Whether ICU's cost for text[start, end) keeps to its length: no run of Greek vowels longer than
+// its context. A text that fails fails at the first such run.
 bool longPieceFits(const QString& text, qsizetype start, qsizetype end) {
-    constexpr qsizetype kMostGaps = kPieceLetters / kLettersAGap;
-    qsizetype gaps = 0;
     qsizetype vowels = 0;
-    bool romanised = false;
     for (qsizetype i = start; i < end; ++i) {
-        if ((i - start) % kPieceLetters == 0)
-            gaps = 0;
-        const QChar c = text.at(i);
-        const bool letter = c.isSurrogate() || RomanisedLetter(c.unicode());
-        gaps += romanised && !letter ? 1 : 0;
-        romanised = letter;
-        vowels = greekVowel(c.unicode()) ? vowels + 1 : 0;
-        if (gaps > kMostGaps || vowels > RomanisedReach)
-            return false;
-    }
-    return true;
-}
-
-// Whether the rest of the text from `start` costs less romanised whole than in short pieces: no
-// run of Greek vowels longer than its context, and few enough stretches left out by the
-// romanisation for its length (each makes the script finder read the text from its start).
-bool wholeRestFits(const QString& text, qsizetype start) {
-    const qsizetype n = text.size();
-    const qsizetype mostGaps = kWholeGapLetters / std::max<qsizetype>(1, n - start);
-    qsizetype gaps = 0;
-    qsizetype vowels = 0;
-    bool romanised = false;
-    for (qsizetype i = start; i < n; ++i) {
-        const QChar c = text.at(i);
-        const bool letter = c.isSurrogate() || RomanisedLetter(c.unicode());
-        gaps += romanised && !letter ? 1 : 0;
-        romanised = letter;
-        vowels = greekVowel(c.unicode()) ? vowels + 1 : 0;
-        if (gaps > mostGaps || vowels > RomanisedReach)
+        vowels = greekVowel(text.at(i).unicode()) ? vowels + 1 : 0;
+        if (vowels > RomanisedReach)
             return false;
     }
     return true;
@@ -437,24 +405,6 @@ bool pieceBoundary(const QString& text, qsizetype q) {
     return q >= text.size() || (!text.at(q).isLowSurrogate() && !isMark(codeAt(text, q)));
 }
 
-// Where a piece of about `letters` that begins at `start` ends where its sides romanise apart,
-// after a blank first, nearest that length first; -1 when none of the places looked at does.
-qsizetype apartEnd(const QString& text, qsizetype start, qsizetype letters) {
-    const qsizetype target = start + letters;
-    const qsizetype low = start + letters / 2;
-    qint32 tries = 0;
-    for (const bool afterBlank : {true, false}) {
-        for (qsizetype q = target; q > low && tries < kPieceEndTries; --q) {
-            if (text.at(q - 1).isSpace() != afterBlank || !pieceBoundary(text, q))
-                continue;
-            ++tries;
-            if (RomanisesApart(text, q))
-                return q;
-        }
-    }
-    return -1;
-}
-
 // Whether a piece may end at `q`, just after a blank, without a look at how its sides romanise:
 // the romanisation reads no letter's context across a blank, but in Thai (whose dictionary reads
 // phrases) and in runs of marks (which its rules read at any length) within its reach.
@@ -473,6 +423,28 @@ bool blankCut(const QString& text, qsizetype q) {
             return false;
     }
     return true;
+}
+
+// Where a piece of about `letters` that begins at `start` ends where its sides romanise apart
+// (or after a blank that nothing is read across), after a blank first, nearest that length
+// first; -1 when none of the places looked at does.
+qsizetype apartEnd(const QString& text, qsizetype start, qsizetype letters) {
+    const qsizetype target = start + letters;
+    const qsizetype low = start + letters / 2;
+    qint32 tries = 0;
+    for (const bool afterBlank : {true, false}) {
+        for (qsizetype q = target; q > low && tries < kPieceEndTries; --q) {
+            if (text.at(q - 1).isSpace() != afterBlank || !pieceBoundary(text, q))
+                continue;
+            // A blank that nothing is read across needs no look.
+            if (afterBlank && blankCut(text, q))
+                return q;
+            ++tries;
+            if (RomanisesApart(text, q))
+                return q;
+        }
+    }
+    return -1;
 }
 
 // Where a short piece that begins at `start` ends after a blank (blankCut), the nearest its length
@@ -535,8 +507,7 @@ std::vector<qsizetype> RomanisedCuts(const QString& text, qsizetype from) {
         const bool longPiece =
             !shortPieces &&
             longPieceFits(text, start, longRest ? n : start + kLongPiece + RomanisedReach);
-        if (n - start <= 2 * (longPiece ? kLongPiece : kPieceLetters) ||
-            (!shortPieces && n - start <= 2 * kLongPiece && wholeRestFits(text, start)))
+        if (n - start <= 2 * (longPiece ? kLongPiece : kPieceLetters))
             break;
         qsizetype end = longPiece ? apartEnd(text, start, kLongPiece) : -1;
         if (end < 0) {
@@ -733,9 +704,19 @@ void Cp1252Stream::Append(QStringView piece) {
             // A decomposed accent: join it to its letter when that gives a character we have,
             // else drop it (counted) as the decomposition of a composed letter would.
             if (lastExact_ && o > 0) {
-                const QString pair =
-                    FromCp1252(QByteArray(1, w[o - 1])) + QString::fromUcs4(&cp, 1);
-                const QString joined = icuComposed(pair);
+                // The letter's character and the accent, put together without allocating: a text
+                // of stacked accents has one at almost every character.
+                const auto byte = static_cast<unsigned char>(w[o - 1]);
+                std::array<char16_t, 3> pair{byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80]
+                                                                         : char16_t{byte}};
+                qsizetype length = 1;
+                if (QChar::requiresSurrogates(cp)) {
+                    pair[length++] = QChar::highSurrogate(cp);
+                    pair[length++] = QChar::lowSurrogate(cp);
+                } else {
+                    pair[length++] = static_cast<char16_t>(cp);
+                }
+                const QString joined = icuComposed(QStringView(pair.data(), length));
                 if (joined.size() == 1) {
                     if (const int b = encodeOne(joined.at(0).unicode()); b >= 0) {
                         w[o - 1] = static_cast<char>(b);

@@ -82,11 +82,11 @@ QString Romanised(const QString& text);
 // romanisation reads its letters in their context): where the romanisation of the whole text
 // reads nothing across `from`, the part of it that stands for text[from, end).
 // ICU's rules cost more than the text's length for some long runs (a run of Greek vowels costs
-// the square of it, and so does a text of many words or of pointed Arabic): a long text is
+// the square of it, and each letter rewritten moves the rest of the text): a long text is
 // romanised in pieces, of about sixty letters over such runs and of about a thousand elsewhere,
 // each reading the letters on either side of it as its context and cut where its two sides
-// romanise apart (after a blank where there is one), so that it gives the bytes of the text
-// romanised whole; a run that has no such place near a piece's end (no real text: Greek vowels
+// romanise apart (or after a blank that nothing is read across), so that it gives the bytes of the
+// text romanised whole; a run that has no such place near a piece's end (no real text: Greek vowels
 // whose rough breathings all move to the run's front) is cut after a bounded number of letters.
 QString Romanised(const QString& text, qsizetype from);
 // The places, after `from`, where Romanised cuts the text into pieces: where it romanises apart

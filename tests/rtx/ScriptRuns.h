@@ -11,7 +11,10 @@
 // the other forms are those whose cost once grew faster than their length: a letter followed by
 // accents written apart (Latin, Cyrillic, Greek), runs of one letter, Greek vowels with rough
 // breathings (whose romanisation moves every breathing to the front of the run), pointed Hebrew
-// and Arabic, and scripts mixed letter by letter. "Words" forms are the same with blanks.
+// and Arabic, and scripts mixed letter by letter. "Words" forms are the same with blanks. The last
+// two are the costliest found: Han and kana switching at every letter, for each letter, and words
+// of a script that ICU has no romanisation for (Gothic), against their own work: no place in them
+// romanises apart, so that a piece ends only after a blank.
 namespace ScriptRuns {
 
 struct Script {
@@ -42,6 +45,8 @@ inline constexpr Script kScripts[] = {
     {"ArabicPoints", u"", u"\u0643\u064E\u062A\u064E\u0628\u064E\u0651\u064F"},
     {"HebrewPoints", u"", u"\u05E2\u05B4\u05D1\u05B0\u05E8\u05B4\u05D9\u05EA\u05E9\u05C1\u05BC"},
     {"Mixed", u"", u"a\u0436\u03B1\uD55C\u0939\u4E2D\u0627\u05D0\u0E20\u3042"},
+    {"HanKana", u"", u"\u4E2D\u3042"},
+    {"UnromanisedWords", u"", u"\U00010330\U00010331\U00010332 "},
 };
 
 // The script's word of `letters` code units.
