@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QTest>
+#include <QThread>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ public:
               [this](int descriptor, const QHostAddress&, quint16 port) {
                   HandedOn.push_back(port);
                   ::close(descriptor);
+                  if (HandOnMs > 0)
+                      QThread::msleep(static_cast<unsigned long>(HandOnMs));
               },
               [this](const QHostAddress&, quint16 port, Why why) {
                   Closed.emplace_back(port, why);
@@ -65,6 +68,8 @@ public:
 
     std::vector<quint16> HandedOn;
     std::vector<std::pair<quint16, Why>> Closed;
+    // What the server's side of a hand-on takes (over TLS, a handshake's set-up).
+    qint32 HandOnMs = 0;
 
 private:
     int client(quint16 port) const { return clients_.at(port - 1); }
@@ -204,6 +209,22 @@ TEST(WaitingConnectionsTest, ThoseThatSpokeCountAndAFullLineHandsTheFirstOn) {
     EXPECT_EQ(line.HandedOn.size() + static_cast<size_t>(line.Waiting().Count()), 40u);
     ASSERT_TRUE(QTest::qWaitFor([&] { return line.HandedOn.size() == 40; }, 5000));
     EXPECT_TRUE(std::is_sorted(line.HandedOn.begin(), line.HandedOn.end()));
+    EXPECT_TRUE(line.Closed.empty());
+}
+
+// Strangers that spoke with their connect, each costly to hand on (over TLS, a handshake's
+// set-up): a turn hands on as many as its time allows, at least one, here one, however few the
+// count would have let go; the rest follow in the turns after, in the order they spoke, none lost.
+TEST(WaitingConnectionsTest, ATurnHandsOnWhatItsTimeAllows) {
+    constexpr quint16 kStrangers = 10;
+    Line line(100);
+    line.HandOnMs = 3;
+    for (quint16 s = 0; s < kStrangers; ++s)
+        line.Connect(kFirst, true);
+    EXPECT_EQ(line.HandedOn, std::vector<quint16>{1});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line.HandedOn.size() == kStrangers; }, 5000));
+    EXPECT_TRUE(std::is_sorted(line.HandedOn.begin(), line.HandedOn.end()));
+    EXPECT_EQ(line.Waiting().Count(), 0);
     EXPECT_TRUE(line.Closed.empty());
 }
 

@@ -22,9 +22,13 @@ constexpr int kReadyTurn = 4096;
 // costs the server a socket (over TLS a handshake's set-up), and the loop serves the places'
 // requests between turns.
 constexpr qint32 kHandOnBurst = 16;
-// A turn's end, when the next burst may go: two milliseconds, so that the event loop reads what the
-// connections already handed on sent (their requests, their ends) between two bursts, and the
-// strangers are handed on no faster than the places can let them go.
+// And the time a turn's hand-ons take, at most (the one that passes it ends the turn): a TLS
+// handshake's set-up costs a hundred plain sockets, so that a burst counted alone would hold a
+// terminal's request behind sixteen of them.
+constexpr qint64 kHandOnTurnNs = 1000000;
+// The rest after a turn's last hand-on, before the next burst may go: two milliseconds, so that
+// the event loop reads what the connections already handed on sent (their requests, their ends)
+// between two bursts, and the strangers are handed on no faster than the places can let them go.
 constexpr int kTurnMs = 2;
 
 }  // namespace
@@ -45,6 +49,7 @@ WaitingConnections::WaitingConnections(qint32 most, qint32 timeoutMs, Spoke spok
     turnEnd_->setSingleShot(true);
     connect(turnEnd_, &QTimer::timeout, this, [this] {
         handedOn_ = 0;
+        handOnNs_ = 0;
         handOnSpoken();
     });
 }
@@ -155,9 +160,13 @@ void WaitingConnections::leave(Line::iterator at, Seen seen, Why why) {
 
 void WaitingConnections::spoke(const Entry& entry) {
     // A terminal's goes on now; a stranger's within the turn's burst, after those before it.
-    if ((terminal_ && terminal_(entry.Peer)) || (spoken_.empty() && mayHandOn())) {
+    if (terminal_ && terminal_(entry.Peer)) {
         forget(entry);
         spoke_(entry.Descriptor, entry.Peer, entry.Port);
+        return;
+    }
+    if (spoken_.empty() && mayHandOn()) {
+        handOn(entry);
         return;
     }
     spoken_.push_back(entry);
@@ -166,7 +175,7 @@ void WaitingConnections::spoke(const Entry& entry) {
 }
 
 bool WaitingConnections::mayHandOn() {
-    if (handedOn_ >= kHandOnBurst)
+    if (handedOn_ >= kHandOnBurst || handOnNs_ >= kHandOnTurnNs)
         return false;
     ++handedOn_;
     if (!turnEnd_->isActive())
@@ -178,9 +187,18 @@ void WaitingConnections::handOnSpoken() {
     while (!spoken_.empty() && mayHandOn()) {
         const Entry first = spoken_.front();
         spoken_.pop_front();
-        forget(first);
-        spoke_(first.Descriptor, first.Peer, first.Port);
+        handOn(first);
     }
+}
+
+void WaitingConnections::handOn(const Entry& entry) {
+    forget(entry);
+    const qint64 began = clock_.nsecsElapsed();
+    spoke_(entry.Descriptor, entry.Peer, entry.Port);
+    handOnNs_ += clock_.nsecsElapsed() - began;
+    // A spent turn rests whole after its last hand-on, however long the hand-ons took.
+    if (handedOn_ >= kHandOnBurst || handOnNs_ >= kHandOnTurnNs)
+        turnEnd_->start(kTurnMs);
 }
 
 void WaitingConnections::ready() {

@@ -24,9 +24,10 @@ class QTimer;
 // its time is up.
 //
 // At most a burst of connections that spoke is handed on a turn of the event loop, each costing
-// the server a socket (and, over TLS, a handshake's set-up); the others wait their turn, in the
-// order they spoke. A terminal's connection (`Terminal`) never waits behind them: it is handed on
-// as soon as it speaks, so that no stranger's flood delays its request or its handshake.
+// the server a socket (and, over TLS, a handshake's set-up), and no more than a millisecond's
+// work; the others wait their turn, in the order they spoke. A terminal's connection (`Terminal`)
+// never waits behind them: it is handed on as soon as it speaks, so that no stranger's flood delays
+// its request or its handshake.
 class WaitingConnections final : public QObject {
     Q_OBJECT
 
@@ -80,8 +81,10 @@ private:
     // The connection that spoke goes on now (a terminal's, or within the turn's burst), or waits
     // its turn among those that spoke.
     void spoke(const Entry& entry);
-    // Counts a hand-on against the turn's burst; false when it is spent.
+    // Counts a hand-on against the turn's burst; false when it is spent, by count or by time.
     bool mayHandOn();
+    // Hands a stranger's connection on, its time counted against the turn's.
+    void handOn(const Entry& entry);
     // Hands on those that spoke, in their order, as far as the turn's burst goes.
     void handOnSpoken();
     void ready();
@@ -99,6 +102,8 @@ private:
     // Ends the turn whose hand-ons are counted.
     QTimer* turnEnd_ = nullptr;
     qint32 handedOn_ = 0;
+    // What the turn's hand-ons took, in nanoseconds.
+    qint64 handOnNs_ = 0;
     QElapsedTimer clock_;
     // The silent ones, watched by the kernel, the first to come first.
     Line line_;
