@@ -24,7 +24,7 @@ constexpr int kReadyTurn = 4096;
 // requests between turns.
 constexpr qint32 kHandOnBurst = 16;
 // And the time a turn's hand-ons take, at most (the one that passes it ends the turn): a TLS
-// handshake's set-up costs a hundred plain sockets, so that a burst counted alone would hold a
+// handshake's set-up costs many plain sockets, so that a burst counted alone would hold a
 // terminal's request behind sixteen of them.
 constexpr qint64 kHandOnTurnNs = 1000000;
 // The rest after a turn's last hand-on, before the next burst may go: two milliseconds, so that
