@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QTest>
+#include <QThread>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ public:
               [this](int descriptor, const QHostAddress&, quint16 port) {
                   HandedOn.push_back(port);
                   ::close(descriptor);
+                  if (HandOnMs > 0)
+                      QThread::msleep(static_cast<unsigned long>(HandOnMs));
               },
               [this](const QHostAddress&, quint16 port, Why why) {
                   Closed.emplace_back(port, why);
@@ -65,6 +68,8 @@ public:
 
     std::vector<quint16> HandedOn;
     std::vector<std::pair<quint16, Why>> Closed;
+    // What the server's side of a hand-on takes (over TLS, a handshake's set-up).
+    qint32 HandOnMs = 0;
 
 private:
     int client(quint16 port) const { return clients_.at(port - 1); }
@@ -204,6 +209,60 @@ TEST(WaitingConnectionsTest, ThoseThatSpokeCountAndAFullLineHandsTheFirstOn) {
     EXPECT_EQ(line.HandedOn.size() + static_cast<size_t>(line.Waiting().Count()), 40u);
     ASSERT_TRUE(QTest::qWaitFor([&] { return line.HandedOn.size() == 40; }, 5000));
     EXPECT_TRUE(std::is_sorted(line.HandedOn.begin(), line.HandedOn.end()));
+    EXPECT_TRUE(line.Closed.empty());
+}
+
+// A full line whose silent connections are a terminal's and a stranger's: the stranger's leaves
+// for a newcomer, however new, while the terminal's first bytes (a TLS client's hello) are on
+// their way; the terminal's leave only when nothing else is left to let go, the oldest first.
+struct TerminalCase {
+    const char* Name;
+    std::vector<const char*> Waiting;
+    std::pair<quint16, Why> Closed;
+};
+
+class FullLineOfTerminalsTest : public testing::TestWithParam<TerminalCase> {};
+
+TEST_P(FullLineOfTerminalsTest, AStrangerLeavesBeforeATerminal) {
+    const TerminalCase& c = GetParam();
+    const QHostAddress terminal(QStringLiteral("127.0.15.1"));
+    Line line(static_cast<qint32>(c.Waiting.size()), 60000,
+              [&](const QHostAddress& peer) { return peer == terminal; });
+    for (const char* peer : c.Waiting)
+        line.Connect(peer);
+    line.Connect(kSecond);
+    EXPECT_EQ(line.Closed, (std::vector<std::pair<quint16, Why>>{c.Closed}));
+    EXPECT_TRUE(line.SeesClosed(c.Closed.first));
+    EXPECT_TRUE(line.HandedOn.empty());
+    EXPECT_EQ(line.Waiting().Count(), static_cast<qint32>(c.Waiting.size()));
+    // The terminal's that stay are handed on as soon as they speak.
+    const quint16 kept = c.Closed.first == 1 ? 2 : 1;
+    line.Speak(kept);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !line.HandedOn.empty(); }, 5000));
+    EXPECT_EQ(line.HandedOn, std::vector<quint16>{kept});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WaitingConnections, FullLineOfTerminalsTest,
+    testing::Values(
+        TerminalCase{"StrangerAfterTheTerminal", {"127.0.15.1", kFirst}, {2, Why::Full}},
+        TerminalCase{"StrangerBeforeTheTerminal", {kFirst, "127.0.15.1"}, {1, Why::Full}},
+        TerminalCase{"OnlyTheTerminals", {"127.0.15.1", "127.0.15.1"}, {1, Why::Full}}),
+    [](const testing::TestParamInfo<TerminalCase>& info) { return std::string(info.param.Name); });
+
+// Strangers that spoke with their connect, each costly to hand on (over TLS, a handshake's
+// set-up): a turn hands on as many as its time allows, at least one, here one, however few the
+// count would have let go; the rest follow in the turns after, in the order they spoke, none lost.
+TEST(WaitingConnectionsTest, ATurnHandsOnWhatItsTimeAllows) {
+    constexpr quint16 kStrangers = 10;
+    Line line(100);
+    line.HandOnMs = 3;
+    for (quint16 s = 0; s < kStrangers; ++s)
+        line.Connect(kFirst, true);
+    EXPECT_EQ(line.HandedOn, std::vector<quint16>{1});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line.HandedOn.size() == kStrangers; }, 5000));
+    EXPECT_TRUE(std::is_sorted(line.HandedOn.begin(), line.HandedOn.end()));
+    EXPECT_EQ(line.Waiting().Count(), 0);
     EXPECT_TRUE(line.Closed.empty());
 }
 

@@ -47,6 +47,10 @@ constexpr qint32 kQuickFileThreads = 2;
 // and a look, no socket of the server's, so that the kernel's queue is emptied faster than a
 // flood of addresses fills it while the loop still serves the others' events between turns.
 constexpr qint32 kAcceptBurst = 32;
+// And the time a turn's accepts take, at most (the one that passes it ends the turn): a full line
+// of connections that spoke hands one on for each newcomer, over TLS a handshake's set-up, so
+// that a burst counted alone would hold a terminal's request behind thirty-two of them.
+constexpr qint64 kAcceptTurnNs = 2000000;
 // The connections the kernel holds for the listener meanwhile (`somaxconn` allowing).
 constexpr qint32 kListenBacklog = 4096;
 // Open files kept beside the connections and the waiting ones: the catalogue's, the served
@@ -305,7 +309,9 @@ qint64 RetrievalServer::ReplyBytesHeld() const {
 
 void RetrievalServer::accept() {
     const int listener = static_cast<int>(server_->socketDescriptor());
-    for (qint32 taken = 0; taken < kAcceptBurst; ++taken) {
+    const qint64 began = clock_.nsecsElapsed();
+    for (qint32 taken = 0; taken < kAcceptBurst && clock_.nsecsElapsed() - began < kAcceptTurnNs;
+         ++taken) {
         sockaddr_storage from{};
         socklen_t size = sizeof(from);
         const int descriptor = ::accept4(listener, reinterpret_cast<sockaddr*>(&from), &size,

@@ -112,8 +112,8 @@ public:
 private:
     struct Connection;
 
-    // Takes the connections the listener holds, at most a burst of them a turn, to wait for their
-    // first bytes (WaitingConnections).
+    // Takes the connections the listener holds, at most a burst of them a turn and no more than
+    // its first two milliseconds' work allows, to wait for their first bytes (WaitingConnections).
     void accept();
     // Gives the connection that spoke a place, or refuses it (ConnectionPlaces::GiveWay).
     void admit(int descriptor, const QHostAddress& peer, quint16 port);

@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -22,9 +23,13 @@ constexpr int kReadyTurn = 4096;
 // costs the server a socket (over TLS a handshake's set-up), and the loop serves the places'
 // requests between turns.
 constexpr qint32 kHandOnBurst = 16;
-// A turn's end, when the next burst may go: two milliseconds, so that the event loop reads what the
-// connections already handed on sent (their requests, their ends) between two bursts, and the
-// strangers are handed on no faster than the places can let them go.
+// And the time a turn's hand-ons take, at most (the one that passes it ends the turn): a TLS
+// handshake's set-up costs many plain sockets, so that a burst counted alone would hold a
+// terminal's request behind sixteen of them.
+constexpr qint64 kHandOnTurnNs = 1000000;
+// The rest after a turn's last hand-on, before the next burst may go: two milliseconds, so that
+// the event loop reads what the connections already handed on sent (their requests, their ends)
+// between two bursts, and the strangers are handed on no faster than the places can let them go.
 constexpr int kTurnMs = 2;
 
 }  // namespace
@@ -45,12 +50,13 @@ WaitingConnections::WaitingConnections(qint32 most, qint32 timeoutMs, Spoke spok
     turnEnd_->setSingleShot(true);
     connect(turnEnd_, &QTimer::timeout, this, [this] {
         handedOn_ = 0;
+        handOnNs_ = 0;
         handOnSpoken();
     });
 }
 
 WaitingConnections::~WaitingConnections() {
-    for (const Line* line : {&line_, &spoken_}) {
+    for (const Line* line : {&line_, &terminals_, &spoken_}) {
         for (const Entry& entry : *line)
             ::close(entry.Descriptor);
     }
@@ -96,26 +102,35 @@ void WaitingConnections::Add(int descriptor, const QHostAddress& peer, quint16 p
         closed_(peer, port, Why::Full);
         return;
     }
-    line_.push_back(Entry{descriptor, peer, port, clock_.elapsed()});
-    byDescriptor_.emplace(descriptor, std::prev(line_.end()));
+    // A terminal's (a TLS client's hello on its way) waits apart from the strangers' flood.
+    const bool terminal = terminal_ && terminal_(peer);
+    Line& line = terminal ? terminals_ : line_;
+    line.push_back(Entry{descriptor, peer, port, clock_.elapsed(), terminal});
+    byDescriptor_.emplace(descriptor, std::prev(line.end()));
     if (!timer_->isActive())
         armTimer();
 }
 
 void WaitingConnections::makeRoom() {
-    // The oldest silent one leaves, whatever it has done (a look tells which way); none being
-    // silent, the one that spoke first goes on past the burst.
+    // The oldest silent stranger leaves, whatever it has done (a look tells which way); none
+    // being silent, the one that spoke first goes on past the burst; none having spoken, the
+    // oldest of the terminals' leaves.
     if (!line_.empty()) {
         const auto oldest = line_.begin();
         leave(oldest, ConnectionLook::At(oldest->Descriptor), Why::Full);
         return;
     }
-    if (spoken_.empty())
+    if (!spoken_.empty()) {
+        const Entry first = spoken_.front();
+        spoken_.pop_front();
+        forget(first);
+        spoke_(first.Descriptor, first.Peer, first.Port);
         return;
-    const Entry first = spoken_.front();
-    spoken_.pop_front();
-    forget(first);
-    spoke_(first.Descriptor, first.Peer, first.Port);
+    }
+    if (!terminals_.empty()) {
+        const auto oldest = terminals_.begin();
+        leave(oldest, ConnectionLook::At(oldest->Descriptor), Why::Full);
+    }
 }
 
 void WaitingConnections::forget(const Entry& entry) {
@@ -128,7 +143,7 @@ void WaitingConnections::leave(Line::iterator at, Seen seen, Why why) {
     const Entry entry = *at;
     (void)::epoll_ctl(epoll_, EPOLL_CTL_DEL, entry.Descriptor, nullptr);
     byDescriptor_.erase(entry.Descriptor);
-    line_.erase(at);
+    (entry.Terminal ? terminals_ : line_).erase(at);
     switch (seen) {
         case Seen::Bytes:
             // One that leaves a full line goes on at once: it holds a place in no line.
@@ -155,9 +170,13 @@ void WaitingConnections::leave(Line::iterator at, Seen seen, Why why) {
 
 void WaitingConnections::spoke(const Entry& entry) {
     // A terminal's goes on now; a stranger's within the turn's burst, after those before it.
-    if ((terminal_ && terminal_(entry.Peer)) || (spoken_.empty() && mayHandOn())) {
+    if (terminal_ && terminal_(entry.Peer)) {
         forget(entry);
         spoke_(entry.Descriptor, entry.Peer, entry.Port);
+        return;
+    }
+    if (spoken_.empty() && mayHandOn()) {
+        handOn(entry);
         return;
     }
     spoken_.push_back(entry);
@@ -166,7 +185,7 @@ void WaitingConnections::spoke(const Entry& entry) {
 }
 
 bool WaitingConnections::mayHandOn() {
-    if (handedOn_ >= kHandOnBurst)
+    if (handedOn_ >= kHandOnBurst || handOnNs_ >= kHandOnTurnNs)
         return false;
     ++handedOn_;
     if (!turnEnd_->isActive())
@@ -178,9 +197,18 @@ void WaitingConnections::handOnSpoken() {
     while (!spoken_.empty() && mayHandOn()) {
         const Entry first = spoken_.front();
         spoken_.pop_front();
-        forget(first);
-        spoke_(first.Descriptor, first.Peer, first.Port);
+        handOn(first);
     }
+}
+
+void WaitingConnections::handOn(const Entry& entry) {
+    forget(entry);
+    const qint64 began = clock_.nsecsElapsed();
+    spoke_(entry.Descriptor, entry.Peer, entry.Port);
+    handOnNs_ += clock_.nsecsElapsed() - began;
+    // A spent turn rests whole after its last hand-on, however long the hand-ons took.
+    if (handedOn_ >= kHandOnBurst || handOnNs_ >= kHandOnTurnNs)
+        turnEnd_->start(kTurnMs);
 }
 
 void WaitingConnections::ready() {
@@ -206,16 +234,23 @@ void WaitingConnections::ready() {
 
 void WaitingConnections::expire() {
     const qint64 now = clock_.elapsed();
-    while (!line_.empty() && now - line_.front().Since >= timeoutMs_) {
-        const auto oldest = line_.begin();
-        leave(oldest, ConnectionLook::At(oldest->Descriptor), Why::TimedOut);
+    for (Line* line : {&line_, &terminals_}) {
+        while (!line->empty() && now - line->front().Since >= timeoutMs_) {
+            const auto oldest = line->begin();
+            leave(oldest, ConnectionLook::At(oldest->Descriptor), Why::TimedOut);
+        }
     }
     armTimer();
 }
 
 void WaitingConnections::armTimer() {
-    if (line_.empty())
+    if (line_.empty() && terminals_.empty())
         return;
-    timer_->start(
-        static_cast<int>(std::max<qint64>(0, line_.front().Since + timeoutMs_ - clock_.elapsed())));
+    // The one that came first, of either line.
+    qint64 since = std::numeric_limits<qint64>::max();
+    for (const Line* line : {&line_, &terminals_}) {
+        if (!line->empty())
+            since = std::min(since, line->front().Since);
+    }
+    timer_->start(static_cast<int>(std::max<qint64>(0, since + timeoutMs_ - clock_.elapsed())));
 }

@@ -24,9 +24,10 @@ class QTimer;
 // its time is up.
 //
 // At most a burst of connections that spoke is handed on a turn of the event loop, each costing
-// the server a socket (and, over TLS, a handshake's set-up); the others wait their turn, in the
-// order they spoke. A terminal's connection (`Terminal`) never waits behind them: it is handed on
-// as soon as it speaks, so that no stranger's flood delays its request or its handshake.
+// the server a socket (and, over TLS, a handshake's set-up), and no more than a millisecond's
+// work; the others wait their turn, in the order they spoke. A terminal's connection (`Terminal`)
+// never waits behind them: it is handed on as soon as it speaks, so that no stranger's flood delays
+// its request or its handshake.
 class WaitingConnections final : public QObject {
     Q_OBJECT
 
@@ -54,11 +55,15 @@ public:
     // False when the kernel gave no means to watch them (the reason in `error`).
     [[nodiscard]] bool Open(QString& error);
     // Takes a connection just accepted, or hands it on at once when its first bytes are there
-    // (a stranger's within the turn's burst); when as many wait as may, the oldest silent one
-    // leaves first (handed on if it has spoken meanwhile, else closed), or, none being silent,
-    // the one that spoke first is handed on.
+    // (a stranger's within the turn's burst); when as many wait as may, the oldest silent
+    // stranger leaves first (handed on if it has spoken meanwhile, else closed), or, none being
+    // silent, the one that spoke first is handed on, or, none having spoken, the oldest silent
+    // one of a terminal leaves: a terminal's connection whose first bytes are on their way (a TLS
+    // client's hello) is not put out by a flood of strangers.
     void Add(int descriptor, const QHostAddress& peer, quint16 port);
-    qint32 Count() const { return static_cast<qint32>(line_.size() + spoken_.size()); }
+    qint32 Count() const {
+        return static_cast<qint32>(line_.size() + terminals_.size() + spoken_.size());
+    }
     qint32 From(const QHostAddress& peer) const { return perPeer_.value(peer); }
 
 private:
@@ -67,6 +72,7 @@ private:
         QHostAddress Peer;
         quint16 Port = 0;
         qint64 Since = 0;
+        bool Terminal = false;  // a terminal's when it came: waits in `terminals_`
     };
     using Line = std::list<Entry>;
     using Seen = ConnectionLook::Seen;
@@ -80,8 +86,10 @@ private:
     // The connection that spoke goes on now (a terminal's, or within the turn's burst), or waits
     // its turn among those that spoke.
     void spoke(const Entry& entry);
-    // Counts a hand-on against the turn's burst; false when it is spent.
+    // Counts a hand-on against the turn's burst; false when it is spent, by count or by time.
     bool mayHandOn();
+    // Hands a stranger's connection on, its time counted against the turn's.
+    void handOn(const Entry& entry);
     // Hands on those that spoke, in their order, as far as the turn's burst goes.
     void handOnSpoken();
     void ready();
@@ -99,9 +107,13 @@ private:
     // Ends the turn whose hand-ons are counted.
     QTimer* turnEnd_ = nullptr;
     qint32 handedOn_ = 0;
+    // What the turn's hand-ons took, in nanoseconds.
+    qint64 handOnNs_ = 0;
     QElapsedTimer clock_;
-    // The silent ones, watched by the kernel, the first to come first.
+    // The silent ones, watched by the kernel, the first to come first: the strangers', and the
+    // terminals' apart, which a full line closes only when it holds nothing else to let go.
     Line line_;
+    Line terminals_;
     // Those that spoke and wait their turn, unwatched, the first to speak first.
     Line spoken_;
     std::unordered_map<int, Line::iterator> byDescriptor_;
