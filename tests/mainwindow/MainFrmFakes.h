@@ -157,6 +157,9 @@ public:
         ++refreshes;
         return refreshFails;
     }
+    // The page shown: a test that has another page come counts it up.
+    PageTicket Ticket() const override { return {page}; }
+    bool Shows(PageTicket ticket) const override { return ticket.Serial == page; }
     // Scripts are kept with their callbacks; a test answers them.
     void RunScript(const QString& source, ScriptResult done) override {
         scripts.append({source, std::move(done)});
@@ -169,6 +172,7 @@ public:
     }
 
     QList<std::pair<QString, ScriptResult>> scripts;
+    quint64 page = 0;
     QStringList pageScripts;
     QList<QUrl> navigated;
     int copies = 0;

@@ -806,6 +806,25 @@ TEST_F(MainFrmQueryTest, QueryBeforeThePageAsksForItsFillSearchesTheFilledPage) 
     EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
 }
 
+// QUERY waiting for its page to ask for its fill goes with the page: another page that comes and
+// is filled is not searched for it.
+TEST_F(MainFrmQueryTest, QueryWaitingForItsPagesFillGoesWithThePage) {
+    ASSERT_FALSE(frm->QueryExecuteScript(false));
+    ASSERT_EQ(window.pane.scripts.size(), 1u);
+    window.pane.scripts.at(0).second(pageOf(QStringLiteral("A"), {}));
+    ASSERT_EQ(window.pane.scripts.size(), 1u) << "the QUERY waits for the page's fill";
+    ++window.pane.page;
+    ASSERT_FALSE(frm->QueryCompleteHtml());
+    ASSERT_EQ(window.pane.scripts.size(), 2u) << "the new page asked for its form's name";
+    window.pane.scripts.at(1).second(QStringLiteral("SIMPLE"));
+    ASSERT_EQ(window.pane.scripts.size(), 3u) << "the field lists go into the new page";
+    window.pane.scripts.at(2).second(QVariant());
+    EXPECT_EQ(window.pane.scripts.size(), 3u) << "the new page was read for the QUERY";
+    EXPECT_TRUE(openers->opened.isEmpty());
+    EXPECT_EQ(window.pendingActions, 0);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
+}
+
 // Once the page's fill has begun, a value beside a list that names no field is told at once.
 TEST_F(MainFrmQueryTest, QueryAfterTheFillToldARowWithoutItsField) {
     ASSERT_FALSE(frm->QueryCompleteHtml());

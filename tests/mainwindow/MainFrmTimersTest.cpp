@@ -179,6 +179,33 @@ TEST_F(MainFrmTimersTest, TheNextReadersIdleTimeCountsFromTheFirstPage) {
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
 }
 
+// The next reader's idle time counts from the coming of the main pane's first page, not from a
+// tips page that came before it.
+TEST_F(MainFrmTimersTest, TheNextReadersIdleTimeWaitsForTheMainPage) {
+    Idle(2, 1000);
+    qlcModule::IdleTimerReset(frm->Idle());
+    now += 1000;
+    frm->IdleTimerTick();
+    ASSERT_EQ(window.pane.Pages().size(), 1);
+    const QString home = window.pane.Pages().back().toString();
+    now += 100;
+    bool tipsByProgram = true;
+    ASSERT_FALSE(
+        frm->DocumentComplete(window.tips, QStringLiteral("T"), home, QStringList(), tipsByProgram))
+        << Utility::LastErrorText().toStdString();
+    now += 700;
+    bool byProgram = true;
+    ASSERT_FALSE(
+        frm->DocumentComplete(window.pane, QStringLiteral("M"), home, QStringList(), byProgram))
+        << Utility::LastErrorText().toStdString();
+    now += 500;
+    frm->IdleTimerTick();
+    EXPECT_EQ(window.pane.Pages().size(), 1) << "the first page came again";
+    now += 500;
+    frm->IdleTimerTick();
+    EXPECT_EQ(window.pane.Pages().size(), 2) << "the limit from the main page's coming";
+}
+
 // A registry whose profile closes at "00:00" (read as no closing time): the idle reader's
 // session goes back to the first page at every hour of the night, midnight too, and is never
 // ended as at closing time.

@@ -157,6 +157,15 @@ INSTANTIATE_TEST_SUITE_P(
              {come(1, kTerminal), ask(1), done(1, 1), ask(1, kProofMs), done(1, kProofMs + 1),
               newcomer(kA, kProofMs + 2, 0, Why::None),
               newcomer(kA, 2 * kProofMs + 1, 1, Why::Idle)}},
+        // A terminal's connection that comes beyond its share is a stranger's.
+        Case{"BeyondItsShareANewcomerIsAStrangers",
+             {come(1, kTerminal), ask(1), done(1, 1), come(2, kTerminal, 2), come(3, kTerminal, 3),
+              newcomer(kA, kGraceMs + 3, 3, Why::FirstRequest)}},
+        // A proof renewed does not hold up the end of an older one of another address.
+        Case{"ARenewedProofLetsAnOlderOneEnd",
+             {come(1, kTerminal), ask(1, 0), done(1, 1), come(2, kA, 2), ask(2, 10), done(2, 11),
+              ask(1, 20), done(1, 21), newcomer(kB, kProofMs + 10, 0, Why::None),
+              newcomer(kB, kProofMs + 11, 2, Why::Idle)}},
         // A terminal's connection that leaves lets its next come within the share.
         Case{"TheNextOfATerminalComesWithinItsShare",
              {come(1, kTerminal), come(2, kTerminal), come(3, kTerminal), ask(1), done(1, 1),
@@ -196,6 +205,31 @@ TEST(ConnectionPlacesTest, CountsFollowTheConnections) {
     EXPECT_TRUE(places.Terminal(a, 5 + kProofMs));
     EXPECT_FALSE(places.Terminal(a, 6 + kProofMs));
     EXPECT_EQ(places.Total(), 0);
+}
+
+// However many addresses send a request, the terminals remembered are bounded: past the bound
+// the oldest proof ends early, and its connections are a stranger's.
+TEST(ConnectionPlacesTest, TheTerminalsRememberedAreBounded) {
+    ConnectionPlaces places(kShare, kGraceMs, kProofMs);
+    const QHostAddress first(QString::fromLatin1(kTerminal));
+    places.Add(1, first, 0);
+    places.Asked(1, 0);
+    places.Done(1, 0);
+    QHostAddress last;
+    for (qsizetype i = 0; i < ConnectionPlaces::kMostProofs; ++i) {
+        last = QHostAddress(quint32(0x0A000000 + i));
+        const quint64 id = quint64(i) + 2;
+        places.Add(id, last, 1);
+        places.Asked(id, 1);
+        places.Remove(id);
+    }
+    EXPECT_TRUE(places.Terminal(last, 2));
+    EXPECT_FALSE(places.Terminal(first, 2));
+    const ConnectionPlaces::Choice chosen =
+        places.GiveWay(QHostAddress(QString::fromLatin1(kA)), 2,
+                       [](quint64) { return ConnectionPlaces::Seen::Nothing; });
+    EXPECT_EQ(chosen.Id, 1u);
+    EXPECT_EQ(chosen.Reason, Why::Idle);
 }
 
 }  // namespace

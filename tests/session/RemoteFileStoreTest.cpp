@@ -116,6 +116,8 @@ TEST(RemoteFileStoreTest, ASourceRootHoldingThePathIsFound) {
         {"\\Setup/ie/setup", second},
         {"Setup\\other.txt", second},
         {"Setup", dir.filePath(QStringLiteral("cd1")) + u'/'},
+        // The root itself is inside it.
+        {"Setup\\..", dir.filePath(QStringLiteral("cd1")) + u'/'},
         {"Setup\\missing", {}},
         {"..\\cd22\\Setup\\beside.txt", {}},
         {"Setup/../../cd22/Setup/beside.txt", {}},

@@ -48,47 +48,63 @@ TEST_F(ActionsTest, ReleaseStampWritesTheVersionIntoTheBaseFoldersIni) {
 // folder), apart from the base folder (the user's data folder), which then gets none; with OEM
 // it is the base folder's. A packet without the item (the program's items stand at the end of
 // the packet, after the action) takes it from the base folder: the user's data folder's is the
-// one of the configuration folder.
+// one of the configuration folder, however the folder is spelt (with "\", the data folder set
+// with a "/" at its end). An INIFILE= of another folder is the one.
 TEST_F(ActionsTest, ReleaseStampWritesTheIniFileTheProgramReads) {
     const QString config = dir.filePath(QStringLiteral("config/QRove/SORBELA.INI"));
     const QString data = dir.filePath(QStringLiteral("data/QRove/"));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere/SORBELA.INI"));
     ASSERT_TRUE(MakeFile(config, "[QROVE]\r\nFirstRun=1\r\n"));
-    KxRtxOle::Utility::FolderConfig folders = KxRtxOle::Utility::CurrentFolderConfig();
-    folders.commonDataDir = dir.filePath(QStringLiteral("data"));
-    KxRtxOle::Utility::SetFolderConfig(folders);
+    ASSERT_TRUE(MakeFile(elsewhere, "[QROVE]\r\n"));
     KxRtxOle::Utility::SetWindowsDir(dir.filePath(QStringLiteral("config/QRove")));
-    const struct {
-        const char* name;
-        QString localPath;
-        QString iniFile;  // INIFILE= of the packet, "" for none
-        QString written;
-        QString untouched;
-    } cases[] = {
-        // First: the action keeps the INIFILE= of an earlier packet.
-        {"no INIFILE, OEM", base, QString(), base + QStringLiteral("SORBELA.INI"), config},
-        {"no INIFILE, without OEM", data, QString(), config, data + QStringLiteral("SORBELA.INI")},
-        {"without OEM", data, config, config, data + QStringLiteral("SORBELA.INI")},
-        {"with OEM", base, base + QStringLiteral("SORBELA.INI"),
-         base + QStringLiteral("SORBELA.INI"), config},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        QFile::remove(base + QStringLiteral("SORBELA.INI"));
-        QFile::remove(data + QStringLiteral("SORBELA.INI"));
-        ASSERT_TRUE(QDir().mkpath(data));
-        ASSERT_TRUE(TestFiles::WriteAll(config, "[QROVE]\r\nFirstRun=1\r\n"));
-        const QString iniItem =
-            c.iniFile.isEmpty() ? QString() : QStringLiteral(";INIFILE=") + c.iniFile;
-        EXPECT_EQ(RunItems(QStringLiteral("ACTION=RELEASESET;RELEASE=0.1.0;LOCALPATH=") +
-                           c.localPath + iniItem),
-                  0)
-            << Description().toStdString();
-        KxRtxOle::IniStore written(c.written);
-        EXPECT_EQ(written.Value(QStringLiteral("QROVE"), QStringLiteral("Version")),
-                  std::optional<QString>(QStringLiteral("0.1.0")));
-        KxRtxOle::IniStore untouched(c.untouched);
-        EXPECT_EQ(untouched.Value(QStringLiteral("QROVE"), QStringLiteral("Version")),
-                  std::nullopt);
+    for (const char* dataDir : {"data", "data/"}) {
+        SCOPED_TRACE(dataDir);
+        KxRtxOle::Utility::FolderConfig folders = KxRtxOle::Utility::CurrentFolderConfig();
+        folders.commonDataDir = dir.filePath(QLatin1String(dataDir));
+        KxRtxOle::Utility::SetFolderConfig(folders);
+        // An action keeps the INIFILE= of an earlier packet: each spelling starts without one.
+        PelRunDll::Ports ports;
+        ports.dialogs = dialogs;
+        dll = std::make_unique<PelRunDll>(ports);
+        const struct {
+            const char* name;
+            QString localPath;
+            QString iniFile;  // INIFILE= of the packet, "" for none
+            QString written;
+            QString untouched;
+        } cases[] = {
+            // First: the action keeps the INIFILE= of an earlier packet.
+            {"no INIFILE, OEM", base, QString(), base + QStringLiteral("SORBELA.INI"), config},
+            {"no INIFILE, without OEM", data, QString(), config,
+             data + QStringLiteral("SORBELA.INI")},
+            {"no INIFILE, without OEM, with \\", QString(data).replace(u'/', u'\\'), QString(),
+             config, data + QStringLiteral("SORBELA.INI")},
+            {"without OEM", data, config, config, data + QStringLiteral("SORBELA.INI")},
+            {"with OEM", base, base + QStringLiteral("SORBELA.INI"),
+             base + QStringLiteral("SORBELA.INI"), config},
+            {"INIFILE of another folder", base, elsewhere, elsewhere,
+             base + QStringLiteral("SORBELA.INI")},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            QFile::remove(base + QStringLiteral("SORBELA.INI"));
+            QFile::remove(data + QStringLiteral("SORBELA.INI"));
+            ASSERT_TRUE(QDir().mkpath(data));
+            ASSERT_TRUE(TestFiles::WriteAll(config, "[QROVE]\r\nFirstRun=1\r\n"));
+            ASSERT_TRUE(TestFiles::WriteAll(elsewhere, "[QROVE]\r\n"));
+            const QString iniItem =
+                c.iniFile.isEmpty() ? QString() : QStringLiteral(";INIFILE=") + c.iniFile;
+            EXPECT_EQ(RunItems(QStringLiteral("ACTION=RELEASESET;RELEASE=0.1.0;LOCALPATH=") +
+                               c.localPath + iniItem),
+                      0)
+                << Description().toStdString();
+            KxRtxOle::IniStore written(c.written);
+            EXPECT_EQ(written.Value(QStringLiteral("QROVE"), QStringLiteral("Version")),
+                      std::optional<QString>(QStringLiteral("0.1.0")));
+            KxRtxOle::IniStore untouched(c.untouched);
+            EXPECT_EQ(untouched.Value(QStringLiteral("QROVE"), QStringLiteral("Version")),
+                      std::nullopt);
+        }
     }
     KxRtxOle::Utility::SetWindowsDir(QString());
 }
@@ -298,9 +314,30 @@ TEST_F(ActionsTest, FailedDownloadsLeaveTheTargetAlone) {
               QStringList{QStringLiteral("keep.txt")});
 }
 
+// A download whose wait the program ends from outside (it quits while the server says nothing)
+// fails and leaves the target as it was: it never had an answer to write.
+TEST_F(ActionsTest, ADownloadEndedFromOutsideFails) {
+    ASSERT_TRUE(MakeFile(base + QStringLiteral("DATI/keep.txt"), "keep"));
+    CannedHttp silent{QByteArray()};
+    QTimer::singleShot(200, [] { QCoreApplication::exit(0); });
+    EXPECT_EQ(
+        RunItems(QStringLiteral("ACTION=DOWNLOAD;SOURCE=%1;TARGET=%2DATI/keep.txt;LOCALPATH=%2")
+                     .arg(silent.Url("/x"), base)),
+        1);
+    EXPECT_TRUE(Description().contains(QStringLiteral("interrotto")))
+        << Description().toStdString();
+    EXPECT_EQ(TestFiles::ReadAll(base + QStringLiteral("DATI/keep.txt")), QByteArray("keep"));
+    EXPECT_EQ(QDir(base + QStringLiteral("DATI")).entryList(QDir::Files),
+              QStringList{QStringLiteral("keep.txt")});
+    // The quit asked for is spent, so that the loops after this test run.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    (void)QCoreApplication::exec();
+}
+
 // The answers a server may give, read as HTTP reads them: in chunks, after a provisional answer,
-// to the end of the connection, after a redirect (followed only to http or https); an answer cut
-// short or not HTTP at all fails and leaves the target as it was.
+// to the end of the connection, after a redirect (followed only to http or https, and only so
+// often); an answer cut short, not HTTP at all or with a head that does not end fails and leaves
+// the target as it was.
 TEST_F(ActionsTest, DownloadsReadTheAnswersOfHttp) {
     CannedHttp target("HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nmoved!");
     const struct {
@@ -320,9 +357,14 @@ TEST_F(ActionsTest, DownloadsReadTheAnswersOfHttp) {
         {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nshort", nullptr},
         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nhello\r\n", nullptr},
         {"SSH-2.0-OpenSSH\r\n\r\n", nullptr},
+        // A server that redirects to itself for ever, or whose head never ends.
+        {"HTTP/1.1 302 Found\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n", nullptr},
+        {"HTTP/1.1 200 OK\r\n" + QByteArray("X-Padding: 1\r\n").repeated(200) +
+             "Content-Length: 2\r\n\r\nok",
+         nullptr},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.answer.toStdString());
+        SCOPED_TRACE(c.answer.left(80).toStdString());
         ASSERT_TRUE(MakeFile(base + QStringLiteral("DATI/f.txt"), "keep"));
         CannedHttp http(c.answer);
         EXPECT_EQ(RunItems(QStringLiteral("ACTION=DOWNLOAD;SOURCE=%1;TARGET=%2DATI/f.txt;"

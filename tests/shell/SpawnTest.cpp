@@ -155,6 +155,12 @@ TEST_F(SpawnTest, ADocumentOpensByItsAssociation) {
 }
 
 TEST_F(SpawnTest, RefusedStartsRecorded) {
+    // A program that cannot start (its interpreter is missing) is a program still, refused as
+    // such: no association is missing.
+    const QString broken = Path(QStringLiteral("broken.sh"));
+    ASSERT_TRUE(TestFiles::WriteAll(broken, "#!/nonexistent/interpreter\nexit 0\n"));
+    ASSERT_TRUE(
+        QFile(broken).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     struct Case {
         QString command;
         QString folder;
@@ -165,6 +171,7 @@ TEST_F(SpawnTest, RefusedStartsRecorded) {
         {QStringLiteral("no-such-program-here"), QString(), "File non trovato."},
         {QString(), QString(), "File non trovato."},
         {dir_.path(), QString(), "Accesso negato."},
+        {broken, QString(), "Accesso negato."},
         {QStringLiteral("/bin/true"), Path(QStringLiteral("missing")), "File non trovato."},
     };
     for (const Case& c : cases) {

@@ -22,7 +22,8 @@ QPoint offCentre(const QWidget& window) {
 }  // namespace
 
 // A box or dialog no one placed stands in the middle of the screen, as the program's own boxes
-// do, with or without a window under it, at each showing; one the program placed stays there.
+// do, with or without a window under it, at each showing, also grown since the last; one the
+// program placed stays there.
 TEST(HiddenOnAnswerTest, ABoxNoOnePlacedStandsInTheMiddle) {
     ASSERT_NE(QGuiApplication::primaryScreen(), nullptr);
     QWidget under;
@@ -37,9 +38,15 @@ TEST(HiddenOnAnswerTest, ABoxNoOnePlacedStandsInTheMiddle) {
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(new QLabel(QStringLiteral("Nome e riga di comando del programma"), &dialog));
     for (QWidget* shown : {static_cast<QWidget*>(&box), static_cast<QWidget*>(&dialog)}) {
-        for (int showing = 0; showing < 2; ++showing) {
+        for (int showing = 0; showing < 3; ++showing) {
             SCOPED_TRACE(testing::Message()
                          << shown->metaObject()->className() << ", showing " << showing + 1);
+            // Shown again with more in it: centred at its new size.
+            if (showing == 2) {
+                auto* more = new QLabel(QStringLiteral("Altro da dire"), shown);
+                more->setMinimumSize(shown->width() + 200, shown->height() + 100);
+                shown->layout()->addWidget(more);
+            }
             shown->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
             EXPECT_LE(offCentre(*shown).manhattanLength(), 1)

@@ -38,7 +38,8 @@ TEST(NothingChosenTest, EachMovingKeyChoosesALine) {
     const struct {
         Qt::Key key;
         const char* name;
-        // The line chosen, from the end when negative; none: any, so long as it is one.
+        // The line chosen, from the end when negative; none: the one the list itself moves to
+        // from the first line, the key moving it once.
         std::optional<int> line;
     } keys[] = {
         {Qt::Key_Home, "Home", 0},   {Qt::Key_End, "End", -1},
@@ -72,6 +73,14 @@ TEST(NothingChosenTest, EachMovingKeyChoosesALine) {
                     EXPECT_EQ(chosen.first(), view->currentIndex());
                     if (k.line.has_value()) {
                         EXPECT_EQ(chosen.first().row(), *k.line < 0 ? lines + *k.line : *k.line);
+                    } else {
+                        const std::unique_ptr<QAbstractItemView> twin = listOf(table, lines);
+                        twin->resize(view->size());
+                        twin->show();
+                        ASSERT_TRUE(QTest::qWaitForWindowExposed(twin.get()));
+                        twin->setCurrentIndex(twin->model()->index(0, 0));
+                        QTest::keyClick(twin.get(), k.key);
+                        EXPECT_EQ(chosen.first().row(), twin->currentIndex().row());
                     }
                 }
             }

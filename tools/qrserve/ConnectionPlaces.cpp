@@ -3,14 +3,6 @@
 #include <algorithm>
 #include <iterator>
 
-namespace {
-
-// The terminals remembered at most: past it the oldest proof ends early, so that addresses that
-// each send one request cannot grow the server's memory without bound.
-constexpr qsizetype kMostProofs = 65536;
-
-}  // namespace
-
 ConnectionPlaces::ConnectionPlaces(qint32 share, qint64 graceMs, qint64 proofMs)
     : share_(std::max(share, 1)), graceMs_(std::max<qint64>(graceMs, 0)), proofMs_(proofMs) {}
 

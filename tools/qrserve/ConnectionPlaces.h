@@ -44,6 +44,9 @@ public:
     };
     // What the kernel holds of the connection: asked of the one about to give way, only of it.
     using Look = std::function<Seen(quint64 id)>;
+    // The terminals remembered at most: past it the oldest proof ends early, so that addresses
+    // that each send one request cannot grow the server's memory without bound.
+    static constexpr qsizetype kMostProofs = 65536;
 
     // `share`: a workstation's connections (its session and one for its operations);
     // `graceMs`: how long a stranger's newcomer leaves a first request to come whole;
