@@ -302,9 +302,11 @@ TEST(FilesWalkGuiTest, TheExportSaysWhereAndTheFileDialogKeepsToItsFolder) {
                                [dialog] { PressBoxButton(*dialog, QDialogButtonBox::RejectRole); });
         });
         answers.Then([&](QWidget& name) {
+            // The name dialog's own: the file dialog, its child, may not yet be gone, with an
+            // "Annulla" of its own that is no longer on the screen.
             const QList<QPushButton*> cancel = name.findChildren<QPushButton*>();
             for (QPushButton* button : cancel) {
-                if (button->text() == u"&Annulla") {
+                if (button->text() == u"&Annulla" && button->window() == &name) {
                     QPointer<QPushButton> later(button);
                     QTimer::singleShot(0, [later] {
                         if (!later.isNull())
