@@ -125,8 +125,7 @@ private:
             QStringLiteral(
                 "address applet article aside blockquote body button caption center colgroup dd "
                 "details dialog dir div dl dt fieldset figcaption figure footer form frameset h1 "
-                "h2 "
-                "h3 h4 h5 h6 head header hgroup html iframe li listing main marquee menu nav "
+                "h2 h3 h4 h5 h6 head header hgroup html iframe li listing main marquee menu nav "
                 "noembed noframes noscript object ol p plaintext pre script search section select "
                 "style summary table tbody td template textarea tfoot th thead title tr ul xmp")
                 .split(u' ');
@@ -218,25 +217,16 @@ private:
         }
         // The special elements of the page's own, and the names whose end tags have rules of
         // their own (theirs and the formatting elements'): any other stops at a special element.
-        static const QStringList kSpecial =
-            QStringLiteral(
-                "address applet article aside blockquote body button caption center colgroup dd "
-                "details dialog dir div dl dt fieldset figcaption figure footer form frameset h1 "
-                "h2 "
-                "h3 h4 h5 h6 head header hgroup html iframe li listing main marquee menu nav "
-                "noembed noframes noscript object ol p plaintext pre script search section select "
-                "style summary table tbody td template textarea tfoot th thead title tr ul xmp")
-                .split(u' ');
         static const QStringList kFormatting =
             QStringLiteral("a b big code em font i nobr s small strike strong tt u").split(u' ');
-        const bool ruled = kSpecial.contains(name) || kFormatting.contains(name);
+        const bool ruled = Special(name) || kFormatting.contains(name);
         for (auto i = static_cast<qsizetype>(open_.size()) - 1; i >= 0; --i) {
             const Element& e = open_[static_cast<size_t>(i)];
             if (e.ns == 'h' && e.name == name) {
                 open_.resize(static_cast<size_t>(i));
                 return;
             }
-            if (Boundary(e) || (!ruled && e.ns == 'h' && kSpecial.contains(e.name)))
+            if (Boundary(e) || (!ruled && e.ns == 'h' && Special(e.name)))
                 return;
         }
     }
