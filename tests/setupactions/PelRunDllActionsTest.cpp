@@ -359,7 +359,7 @@ TEST_F(ActionsTest, DownloadsReadTheAnswersOfHttp) {
         {"SSH-2.0-OpenSSH\r\n\r\n", nullptr},
         // A server that redirects to itself for ever, or whose head never ends.
         {"HTTP/1.1 302 Found\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n", nullptr},
-        {"HTTP/1.1 200 OK\r\n" + QByteArray("X-Padding: 1\r\n").repeated(200) +
+        {"HTTP/1.1 200 OK\r\n" + QByteArray("X-Padding: 1\r\n").repeated(30000) +
              "Content-Length: 2\r\n\r\nok",
          nullptr},
     };
