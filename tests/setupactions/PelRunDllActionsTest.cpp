@@ -336,8 +336,8 @@ TEST_F(ActionsTest, ADownloadEndedFromOutsideFails) {
 
 // The answers a server may give, read as HTTP reads them: in chunks, after a provisional answer,
 // to the end of the connection, after a redirect (followed only to http or https, and only so
-// often); an answer cut short, not HTTP at all or with a head that does not end fails and leaves
-// the target as it was.
+// often); an answer cut short, not HTTP at all or with a head larger than a head may be fails and
+// leaves the target as it was.
 TEST_F(ActionsTest, DownloadsReadTheAnswersOfHttp) {
     CannedHttp target("HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nmoved!");
     const struct {

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <QDir>
 #include <QFile>
@@ -257,6 +260,33 @@ TEST_F(UrlDownloadTest, RedirectsAreFollowedTwentyTimesAtMost) {
         EXPECT_TRUE(told.contains(QStringLiteral("reindirizzamento rifiutato")))
             << told.toStdString();
     }
+}
+
+// A target that cannot take what arrives (here: a file size limit) is told as such, and nothing
+// of the answer is left beside it.
+TEST_F(UrlDownloadTest, ATargetThatCannotBeWrittenIsTold) {
+    ScriptedHttp http(
+        [](const QByteArray&) {
+            return QList<QByteArray>{"HTTP/1.1 200 OK\r\nContent-Length: 524288\r\n\r\n" +
+                                     QByteArray(512 << 10, 'x')};
+        },
+        0);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 64 << 10;
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString told;
+    const bool failed = fetch(http.Url(QStringLiteral("/f")), told);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Impossibile scrivere il file ") + target))
+        << told.toStdString();
+    EXPECT_EQ(TestFiles::ReadAll(target), QByteArray("keep"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("f.bin")});
 }
 
 // A certificate authority, and certificates for this machine made by the test.
