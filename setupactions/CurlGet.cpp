@@ -153,6 +153,7 @@ public:
 
     int status = 0;
     QByteArray redirect;
+    bool badLengths = false;
 
 private:
     struct Watch {
@@ -271,6 +272,7 @@ private:
                 break;
         }
         if (!lengths.empty() && !CurlGet::LengthsAgree(lengths)) {
+            badLengths = true;
             end_ = End::BadHead;
             return false;
         }
@@ -286,9 +288,13 @@ private:
     static size_t onBody(char* bytes, size_t size, size_t count, void* self) {
         auto* hop = static_cast<CurlHop*>(self);
         const size_t length = size * count;
-        // The body of a failing answer that libcurl did not ask again for is not read.
+        // The body of a failing answer that libcurl did not ask again for is not read; a
+        // successful one's before its head was seen to end is no answer to take.
         if (!hop->bodyOpen_) {
-            hop->end_ = End::Status;
+            long code = 0;
+            curl_easy_getinfo(hop->easy_, CURLINFO_RESPONSE_CODE, &code);
+            hop->status = int(code);
+            hop->end_ = code >= 200 && code <= 299 ? End::BadHead : End::Status;
             return CURL_WRITEFUNC_ERROR;
         }
         hop->due_.setRemainingTime(hop->timeoutMs_);
@@ -313,7 +319,8 @@ private:
     QTimer curlTimer_;
     QTimer guard_;
     QDeadlineTimer due_;
-    // Last: libcurl tells of the sockets it drops while the multi handle is cleaned up.
+    // Kept to the end: libcurl tells of the sockets it drops while the destructor cleans the
+    // multi handle up.
     std::map<curl_socket_t, Watch> watches_;
 };
 
@@ -395,7 +402,8 @@ CurlGet::Outcome CurlGet::Run(const QUrl& url, qint32 timeoutMs, const Handlers&
             case CurlHop::End::TimedOut:
                 return Outcome::TimedOut;
             case CurlHop::End::BadHead:
-                error_ = QStringLiteral("risposta non valida (lunghezze discordi)");
+                error_ = hop.badLengths ? QStringLiteral("risposta non valida (lunghezze discordi)")
+                                        : QStringLiteral("risposta non valida");
                 return Outcome::Failed;
             case CurlHop::End::Interrupted:
                 error_ = QStringLiteral("interrotto");
