@@ -5,8 +5,6 @@
 // nothing of a body is handed on before a head has ended with an empty line; what is handed on
 // is never more than was sent, and, unless the answer names the chunked coding anywhere, is a
 // run of the bytes sent as they were sent.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "LoopbackListener.h"
 #include "setupactions/CurlGet.h"
 
 namespace {
@@ -29,17 +28,9 @@ namespace {
 class AnswerServer final {
 public:
     AnswerServer() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(listener_, 8) != 0 ||
-            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-            return;
-        port_ = ntohs(address.sin_port);
-        std::thread([this] { serve(); }).detach();
+        listener_ = LoopbackListener::Open(8, port_);
+        if (listener_ >= 0)
+            std::thread([this] { serve(); }).detach();
     }
     quint16 Port() const { return port_; }
     void Set(const QByteArray& answer) {

@@ -20,27 +20,15 @@ bool curlReady() {
     return ready;
 }
 
-// One part of a URL as libcurl reads it; empty when it reads none.
-QByteArray curlPartOf(const QByteArray& url, CURLUPart part) {
+// One part of `url` as libcurl reads it, or of `location` resolved from it as libcurl resolves a
+// Location when it follows one itself; empty when it reads none.
+QByteArray curlPartOf(const char* url, CURLUPart part, const char* location = nullptr) {
     const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), &curl_url_cleanup);
     char* text = nullptr;
-    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.constData(), 0) != CURLUE_OK ||
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url, 0) != CURLUE_OK ||
+        (location != nullptr && curl_url_set(parsed.get(), CURLUPART_URL, location,
+                                             CURLU_URLENCODE | CURLU_ALLOW_SPACE) != CURLUE_OK) ||
         curl_url_get(parsed.get(), part, &text, 0) != CURLUE_OK)
-        return {};
-    const QByteArray value(text);
-    curl_free(text);
-    return value;
-}
-
-// Where a Location leads from `base`, resolved as libcurl resolves it when it follows one itself;
-// empty when it cannot be.
-QByteArray curlResolved(const char* base, const char* location) {
-    const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), &curl_url_cleanup);
-    char* text = nullptr;
-    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, base, 0) != CURLUE_OK ||
-        curl_url_set(parsed.get(), CURLUPART_URL, location, CURLU_URLENCODE | CURLU_ALLOW_SPACE) !=
-            CURLUE_OK ||
-        curl_url_get(parsed.get(), CURLUPART_URL, &text, 0) != CURLUE_OK)
         return {};
     const QByteArray value(text);
     curl_free(text);
@@ -247,7 +235,7 @@ private:
             *location->value != '\0') {
             char* here = nullptr;
             curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &here);
-            redirect = curlResolved(here != nullptr ? here : "", location->value);
+            redirect = curlPartOf(here != nullptr ? here : "", CURLUPART_URL, location->value);
             // One that cannot be resolved is refused by its own words.
             if (redirect.isEmpty())
                 redirect = location->value;
@@ -358,7 +346,7 @@ CurlGet::Outcome CurlGet::Run(const QUrl& url, qint32 timeoutMs, const Handlers&
     // Once a step has been https, every next one is.
     bool secured = false;
     for (int redirects = 0;; ++redirects) {
-        secured = secured || curlPartOf(next, CURLUPART_SCHEME).toLower() == "https";
+        secured = secured || curlPartOf(next.constData(), CURLUPART_SCHEME).toLower() == "https";
         char detail[CURL_ERROR_SIZE] = {};
         CURL* const h = easy.get();
         curl_easy_reset(h);
@@ -377,13 +365,15 @@ CurlGet::Outcome CurlGet::Run(const QUrl& url, qint32 timeoutMs, const Handlers&
             curl_easy_setopt(h, CURLOPT_CAINFO, authorityFile.constData());
         curl_easy_setopt(h, CURLOPT_ERRORBUFFER, detail);
 
-        CurlHop hop(h, timeoutMs, handlers, !curlPartOf(next, CURLUPART_USER).isEmpty());
+        CurlHop hop(h, timeoutMs, handlers,
+                    !curlPartOf(next.constData(), CURLUPART_USER).isEmpty());
         CURLcode code = CURLE_OK;
         const CurlHop::End end = hop.Run(code);
         status_ = hop.status;
         switch (end) {
             case CurlHop::End::Redirect: {
-                const QByteArray scheme = curlPartOf(hop.redirect, CURLUPART_SCHEME).toLower();
+                const QByteArray scheme =
+                    curlPartOf(hop.redirect.constData(), CURLUPART_SCHEME).toLower();
                 if (redirects + 1 > kMostRedirects || (scheme != "http" && scheme != "https") ||
                     (secured && scheme != "https")) {
                     error_ = QStringLiteral("reindirizzamento rifiutato verso %1")

@@ -16,6 +16,7 @@
 
 #include <thread>
 
+#include "LoopbackListener.h"
 #include "SetupFixture.h"
 #include "TestMemory.h"
 #include "platform/rtx/IniStore.h"
@@ -475,23 +476,16 @@ TEST_F(ActionsTest, ADownloadLargerThanItsLimitIsRefused) {
 class StreamingHttp final {
 public:
     explicit StreamingHttp(qint64 length) : length_(length) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(listener_, 1) != 0 ||
-            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-            return;
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { serve(); });
+        listener_ = LoopbackListener::Open(1, port_);
+        if (listener_ >= 0)
+            thread_ = std::thread([this] { serve(); });
     }
     ~StreamingHttp() {
         ::shutdown(listener_, SHUT_RDWR);
         if (thread_.joinable())
             thread_.join();
-        ::close(listener_);
+        if (listener_ >= 0)
+            ::close(listener_);
     }
     QString Url() const { return QStringLiteral("http://127.0.0.1:%1/stream").arg(port_); }
 
