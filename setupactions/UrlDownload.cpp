@@ -12,7 +12,7 @@
 #include "platform/rtx/Err.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/rtx/UtilityFiles.h"
-#include "setupactions/HttpGet.h"
+#include "setupactions/CurlGet.h"
 
 namespace {
 
@@ -55,32 +55,35 @@ bool UrlDownload::Fetch(const QUrl& url, const QString& target, qint32 timeoutMs
         bool tooLarge = false;
         qint64 received = 0;
         QString networkError;
+        QString certificateError;
         int status = 0;
         const auto refuseLength = [&](qint64 length) {
             tooLarge = tooLarge || (limit >= 0 && length > limit);
             return tooLarge;
         };
         // Each piece goes to the file as it comes; false stops the transfer.
-        const auto take = [&](const QByteArray& piece) {
-            received += piece.size();
+        const auto take = [&](const char* bytes, qsizetype size) {
+            received += size;
             if (refuseLength(received))
                 return false;
-            if (!piece.isEmpty() && file.write(piece) != piece.size()) {
+            if (size > 0 && file.write(bytes, size) != size) {
                 writeFailed = true;
                 return false;
             }
             return true;
         };
         if (url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) != 0) {
-            // Read through a socket whose buffer is bounded: however late the program takes
-            // what arrives, the rest waits in the network, not in the program's memory.
-            HttpGet get;
-            HttpGet::Handlers handlers;
+            // libcurl hands each piece of the body to the file as it reads it from the socket:
+            // what the program has not taken yet waits in the network, not in its memory.
+            CurlGet get;
+            CurlGet::Handlers handlers;
             handlers.length = [&](qint64 declared) { return !refuseLength(declared); };
             handlers.data = take;
-            const HttpGet::Outcome outcome = get.Run(url, timeoutMs, handlers);
-            timedOut = outcome == HttpGet::Outcome::TimedOut;
-            if (outcome == HttpGet::Outcome::Failed)
+            const CurlGet::Outcome outcome = get.Run(url, timeoutMs, handlers);
+            timedOut = outcome == CurlGet::Outcome::TimedOut;
+            if (outcome == CurlGet::Outcome::Certificate)
+                certificateError = get.ErrorText();
+            if (outcome == CurlGet::Outcome::Failed)
                 networkError = get.ErrorText();
             status = get.Status();
         } else {
@@ -88,14 +91,16 @@ bool UrlDownload::Fetch(const QUrl& url, const QString& target, qint32 timeoutMs
             const std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(url)));
             QEventLoop loop;
             QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
-                if (!take(reply->readAll()))
+                const QByteArray piece = reply->readAll();
+                if (!take(piece.constData(), piece.size()))
                     reply->abort();
             });
             QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
             if (!reply->isFinished())
                 loop.exec(QEventLoop::ExcludeUserInputEvents);
             if (!tooLarge && !writeFailed) {
-                (void)take(reply->readAll());
+                const QByteArray rest = reply->readAll();
+                (void)take(rest.constData(), rest.size());
                 if (reply->error() != QNetworkReply::NoError)
                     networkError = reply->errorString();
             }
@@ -115,6 +120,10 @@ bool UrlDownload::Fetch(const QUrl& url, const QString& target, qint32 timeoutMs
         if (writeFailed)
             return Refuse(source, QStringLiteral("Impossibile scrivere il file %1: %2")
                                       .arg(target, file.errorString()));
+        if (!certificateError.isEmpty())
+            return Refuse(source, QStringLiteral("Scaricamento di %1 non riuscito: certificato del "
+                                                 "server rifiutato (%2)")
+                                      .arg(shown, certificateError));
         if (!networkError.isEmpty())
             return Refuse(
                 source,

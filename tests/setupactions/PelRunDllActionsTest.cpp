@@ -16,6 +16,7 @@
 
 #include <thread>
 
+#include "LoopbackListener.h"
 #include "SetupFixture.h"
 #include "TestMemory.h"
 #include "platform/rtx/IniStore.h"
@@ -336,8 +337,8 @@ TEST_F(ActionsTest, ADownloadEndedFromOutsideFails) {
 
 // The answers a server may give, read as HTTP reads them: in chunks, after a provisional answer,
 // to the end of the connection, after a redirect (followed only to http or https, and only so
-// often); an answer cut short, not HTTP at all or with a head that does not end fails and leaves
-// the target as it was.
+// often); an answer cut short, not HTTP at all or with a head larger than a head may be fails and
+// leaves the target as it was.
 TEST_F(ActionsTest, DownloadsReadTheAnswersOfHttp) {
     CannedHttp target("HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nmoved!");
     const struct {
@@ -359,7 +360,7 @@ TEST_F(ActionsTest, DownloadsReadTheAnswersOfHttp) {
         {"SSH-2.0-OpenSSH\r\n\r\n", nullptr},
         // A server that redirects to itself for ever, or whose head never ends.
         {"HTTP/1.1 302 Found\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n", nullptr},
-        {"HTTP/1.1 200 OK\r\n" + QByteArray("X-Padding: 1\r\n").repeated(200) +
+        {"HTTP/1.1 200 OK\r\n" + QByteArray("X-Padding: 1\r\n").repeated(30000) +
              "Content-Length: 2\r\n\r\nok",
          nullptr},
     };
@@ -475,23 +476,16 @@ TEST_F(ActionsTest, ADownloadLargerThanItsLimitIsRefused) {
 class StreamingHttp final {
 public:
     explicit StreamingHttp(qint64 length) : length_(length) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(listener_, 1) != 0 ||
-            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-            return;
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { serve(); });
+        listener_ = LoopbackListener::Open(1, port_);
+        if (listener_ >= 0)
+            thread_ = std::thread([this] { serve(); });
     }
     ~StreamingHttp() {
         ::shutdown(listener_, SHUT_RDWR);
         if (thread_.joinable())
             thread_.join();
-        ::close(listener_);
+        if (listener_ >= 0)
+            ::close(listener_);
     }
     QString Url() const { return QStringLiteral("http://127.0.0.1:%1/stream").arg(port_); }
 
