@@ -200,6 +200,17 @@ qint16 ClientStart(qlcGlobals& globals, qint32& logonFlags, QString& section) {
         return failed();
     }
     globals.FirstRunFlag = firstRunFlag;
+    const QString onceOnly =
+        Utility::GetSetting(section0, QStringLiteral("RunOnceOnly"), QStringLiteral("0"), store);
+    bool onceOnlyFlag = false;
+    if (!Utility::TextToBoolean(onceOnly, onceOnlyFlag)) {
+        Err::Raise(kErrTypeMismatch, QStringLiteral("qlcModule.ClientStart"),
+                   QCoreApplication::translate(
+                       "qlcModule", "RunOnceOnly=\"%1\" in %2 non è né un numero né True o False.")
+                       .arg(onceOnly, store.FilePath()));
+        return failed();
+    }
+    globals.RunOnceOnlyFlag = onceOnlyFlag;
     return 0;
 }
 
