@@ -44,7 +44,7 @@ bool splitCredentials(const QString& text, QString& credentials, QString& addres
     return true;
 }
 
-const QString kRegistrySection = QStringLiteral("QREGISTRY");
+const QString kIniConnectionSection = QStringLiteral("QREGISTRY");
 
 }  // namespace
 
@@ -82,10 +82,10 @@ QString ConnectionStringAddress(const QString& text) {
 
 QString IniConnection(const KxRtxOle::IniStore& ini, QString* key) {
     QString name = QStringLiteral("URL");
-    QString text = KxRtxOle::Utility::GetSetting(kRegistrySection, name, {}, ini);
+    QString text = KxRtxOle::Utility::GetSetting(kIniConnectionSection, name, {}, ini);
     if (text.isEmpty()) {
         name = QStringLiteral("File");
-        text = KxRtxOle::Utility::GetSetting(kRegistrySection, name, {}, ini);
+        text = KxRtxOle::Utility::GetSetting(kIniConnectionSection, name, {}, ini);
     }
     if (key != nullptr)
         *key = name;
@@ -98,7 +98,7 @@ bool IniConnectionAsks(const KxRtxOle::IniStore& ini, bool& asks, QString& askTe
     const QString text = IniConnection(ini);
     if (!text.contains(QLatin1StringView(kConnectionAt)))
         return false;
-    askText = KxRtxOle::Utility::GetSetting(kRegistrySection, QStringLiteral("AskPwd"),
+    askText = KxRtxOle::Utility::GetSetting(kIniConnectionSection, QStringLiteral("AskPwd"),
                                             QStringLiteral("0"), ini);
     if (!KxRtxOle::Utility::TextToBoolean(askText, asks)) {
         asks = false;

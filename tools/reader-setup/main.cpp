@@ -348,24 +348,34 @@ int start(const QStringList& args) {
 int opens(const QStringList& args) {
     if (!readable(args[0]))
         return kFailed;
-    QString reason;
-    // Named from where the command was given, not from the INI file's folder.
-    const QString key = QFileInfo(args[1]).absoluteFilePath();
+    bool asks = false;
+    QString connection;
     const bool done = withStore(args[0], [&](KxRtxOle::IniStore& store) {
-        bool asks = false;
         QString askText;
-        if (KxRegSvr::IniConnectionAsks(store, asks, askText) || asks)
-            return true;
-        KxRtxOle::Utility::SetCredentialKeyFile(key);
-        KxRtxOle::Utility::ErrorClear();
-        const KxRegSvr::ConnectionString parsed =
-            KxRegSvr::ConnectionStringParse(KxRegSvr::IniConnection(store));
-        if (parsed.UserUnreadable || parsed.PasswordUnreadable)
-            reason = KxRtxOle::Utility::LastErrorDescription();
+        asks = KxRegSvr::IniConnectionAsks(store, asks, askText) || asks;
+        connection = KxRegSvr::IniConnection(store);
         return true;
     });
     if (!done)
         return kFailed;
+    if (asks)
+        return 0;
+    // The key is named from inside its folder too: the program takes "\" in a key file's path
+    // for "/", and a set-up's scratch key may lie in a folder whose name holds one.
+    const QFileInfo key(args[1]);
+    if (key.fileName().isEmpty() || key.fileName().contains(u'\\'))
+        return fail(QStringLiteral("%1 is no key file name this command takes").arg(args[1]));
+    const QString was = QDir::currentPath();
+    if (!QDir::setCurrent(key.absolutePath()))
+        return fail(QStringLiteral("the folder of %1 cannot be entered").arg(args[1]));
+    KxRtxOle::Utility::SetCredentialKeyFile(QStringLiteral("./") + key.fileName());
+    KxRtxOle::Utility::ErrorClear();
+    const KxRegSvr::ConnectionString parsed = KxRegSvr::ConnectionStringParse(connection);
+    QString reason;
+    if (parsed.UserUnreadable || parsed.PasswordUnreadable)
+        reason = KxRtxOle::Utility::LastErrorDescription().replace(
+            QStringLiteral("./") + key.fileName(), args[1]);
+    (void)QDir::setCurrent(was);
     if (reason.isEmpty())
         return 0;
     print(reason);
