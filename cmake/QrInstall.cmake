@@ -60,7 +60,8 @@ if(QR_HELP2MAN)
             "qrsearch|queries, key lists and records of a catalogue from the command line"
             "qr-pwhash|password hashes for the registry file"
             "qr-credential|enciphered credentials for INI files"
-            "mkfiltersdb|make an empty saved-sets database")
+            "mkfiltersdb|make an empty saved-sets database"
+            "qrove-setup-ini|the reader set-up's INI helper, reading INI files as the program does")
         string(REPLACE "|" ";" _fields "${_entry}")
         list(GET _fields 0 _program)
         list(GET _fields 1 _summary)

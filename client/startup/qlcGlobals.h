@@ -68,6 +68,10 @@ struct qlcGlobals final {
     bool OemMode = false;       // the OEM switch was given
     qint32 ShellMode = 0;       // INI value IsShell
     bool FirstRunFlag = false;  // INI value FirstRun
+    // INI value RunOnceOnly: the account's first run already ran, and the one to come runs only
+    // the INI file's RUNONCE entries (added since), not the built-in set-up entry nor the
+    // profile's run-once list again.
+    bool RunOnceOnlyFlag = false;
     KxRtxOle::Collection<KxRtxOle::Utility::SwitchItem> Switches;  // the parsed command line
     // The opened connections, oldest first; the last is the running session's.
     KxRtxOle::Collection<std::shared_ptr<KXRCONNECTION>> ConnectionStack;

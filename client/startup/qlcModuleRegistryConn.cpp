@@ -55,19 +55,11 @@ qint32 ClientStartRegistryConn(qlcGlobals& g, const QString& refusal) {
         return -1;
     }
     KxRtxOle::IniStore& ini = *g.Settings;
-    QString key = QStringLiteral("URL");
-    QString text = KxRtxOle::Utility::GetSetting(kConnSection, key, {}, ini);
-    if (text.isEmpty()) {
-        key = QStringLiteral("File");
-        text = KxRtxOle::Utility::GetSetting(kConnSection, key, {}, ini);
-    }
-    if (!text.contains(kAt))
-        return 0;
-
+    QString key;
+    const QString text = KxRegSvr::IniConnection(ini, &key);
     bool ask = false;
-    const QString askText = KxRtxOle::Utility::GetSetting(kConnSection, QStringLiteral("AskPwd"),
-                                                          QStringLiteral("0"), ini);
-    if (!KxRtxOle::Utility::TextToBoolean(askText, ask)) {
+    QString askText;
+    if (KxRegSvr::IniConnectionAsks(ini, ask, askText)) {
         Err::Raise(
             kErrTypeMismatch, kSource,
             QCoreApplication::translate(
@@ -78,10 +70,9 @@ qint32 ClientStartRegistryConn(qlcGlobals& g, const QString& refusal) {
         return -1;
     }
 
-    const KxRegSvr::ConnectionString c = KxRegSvr::ConnectionStringParse(text);
-    ask = ask || c.Ask;
     if (!ask)
         return 0;
+    const KxRegSvr::ConnectionString c = KxRegSvr::ConnectionStringParse(text);
     // With the dialog coming anyway, stored credentials that no longer decipher (a lost key)
     // are simply typed again; the pending error of the attempt is not the start's concern.
     if (c.UserUnreadable || c.PasswordUnreadable)

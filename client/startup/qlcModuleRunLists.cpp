@@ -262,6 +262,9 @@ qint32 RunServers(qlcGlobals& g, const QStringList& list, qint32 mode, const QSt
 }
 
 qint32 RunDefaultSetup(qlcGlobals& g) {
+    // The account's set-up already ran at its first run.
+    if (g.RunOnceOnlyFlag)
+        return kGoOn;
     return RunDll(g, kDefaultSetup, kRunOnce);
 }
 
@@ -294,18 +297,24 @@ qint32 ClientStartKxrProcs(qlcGlobals& g) {
 
     auto clearFirstRun = [&]() {
         if (KxRtxOle::Utility::SaveSetting(kProgramSection, QStringLiteral("FirstRun"),
-                                           QStringLiteral("0"), *g.Settings)) {
+                                           QStringLiteral("0"), *g.Settings) ||
+            (g.RunOnceOnlyFlag &&
+             KxRtxOle::Utility::DeleteSetting(kProgramSection, QStringLiteral("RunOnceOnly"),
+                                              *g.Settings))) {
             DvRtxExtra::ErrorRecord(source, 4);
             return true;
         }
         g.FirstRunFlag = false;
+        g.RunOnceOnlyFlag = false;
         return false;
     };
 
     if (const qint32 r = RunServers(g, serviceList, kRunFirst, kProgramSection); r != kGoOn)
         return r;
 
-    const qint32 once = RunServers(g, onceList, kRunOnce, kProgramSection);
+    // The profile's run-once list ran at the account's first run already.
+    const qint32 once =
+        g.RunOnceOnlyFlag ? kGoOn : RunServers(g, onceList, kRunOnce, kProgramSection);
     if (once != kGoOn && once != kQuit && once != kRestart)
         return once;
     if (clearFirstRun())

@@ -189,17 +189,33 @@ qint16 ClientStart(qlcGlobals& globals, qint32& logonFlags, QString& section) {
         logonFlags |= kUrlFlag;
 
     line = 10330;
-    const QString firstRun =
-        Utility::GetSetting(section0, QStringLiteral("FirstRun"), QStringLiteral("0"), store);
-    bool firstRunFlag = false;
-    if (!Utility::TextToBoolean(firstRun, firstRunFlag)) {
-        Err::Raise(kErrTypeMismatch, QStringLiteral("qlcModule.ClientStart"),
-                   QCoreApplication::translate(
-                       "qlcModule", "FirstRun=\"%1\" in %2 non è né un numero né True o False.")
-                       .arg(firstRun, store.FilePath()));
-        return failed();
+    // The first run's flags: truth values, 0 when missing.
+    const struct {
+        const char* key;
+        const char* refusal;
+        bool& flag;
+    } flags[] = {
+        {"FirstRun",
+         QT_TRANSLATE_NOOP("qlcModule",
+                           "FirstRun=\"%1\" in %2 non è né un numero né True o False."),
+         globals.FirstRunFlag},
+        {"RunOnceOnly",
+         QT_TRANSLATE_NOOP("qlcModule",
+                           "RunOnceOnly=\"%1\" in %2 non è né un numero né True o False."),
+         globals.RunOnceOnlyFlag},
+    };
+    for (const auto& f : flags) {
+        const QString text =
+            Utility::GetSetting(section0, QLatin1String(f.key), QStringLiteral("0"), store);
+        bool value = false;
+        if (!Utility::TextToBoolean(text, value)) {
+            Err::Raise(
+                kErrTypeMismatch, QStringLiteral("qlcModule.ClientStart"),
+                QCoreApplication::translate("qlcModule", f.refusal).arg(text, store.FilePath()));
+            return failed();
+        }
+        f.flag = value;
     }
-    globals.FirstRunFlag = firstRunFlag;
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLockFile>
+#include <QSet>
 #include <QStringDecoder>
 #include <algorithm>
 #include <vector>
@@ -302,6 +303,32 @@ QStringList IniStore::KeyNames(const QString& section) const {
             names.append(line.name);
     }
     return names;
+}
+
+std::vector<IniStore::Entry> IniStore::Entries() const {
+    std::vector<Entry> entries;
+    QSet<QString> sections;
+    QSet<QString> keys;
+    // Keys before the first header, and those of a later section of a name already met, are
+    // read by no name.
+    bool reading = false;
+    QString section;
+    for (const Line& line : loadQuietly(FilePath()).lines) {
+        if (line.kind == LineKind::Section) {
+            const QString name = line.name.toCaseFolded();
+            reading = !name.isEmpty() && !sections.contains(name);
+            sections.insert(name);
+            section = line.name;
+            keys.clear();
+        } else if (line.kind == LineKind::Key && reading) {
+            const QString name = line.name.toCaseFolded();
+            if (keys.contains(name))
+                continue;
+            keys.insert(name);
+            entries.push_back({section, line.name, lineValue(line)});
+        }
+    }
+    return entries;
 }
 
 bool IniStore::SetValue(const QString& section, const QString& key, const QString& value) {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace KxRtxOle {
 
@@ -34,6 +35,15 @@ public:
     std::optional<QString> Value(const QString& section, const QString& key) const;
     QStringList SectionNames() const;
     QStringList KeyNames(const QString& section) const;
+    // One value as Value reads it: the first section of a name, the first key of a name in it.
+    struct Entry {
+        QString section;  // as the file spells it
+        QString key;
+        QString value;
+    };
+    // Every value the file gives, as Value would read each, in the file's order, from one
+    // reading of the file.
+    std::vector<Entry> Entries() const;
 
     // Writes a key, adding the section at the end of the file when it is missing. Fails, with
     // the pending error, on a name or value that cannot be stored on one line, or when the file

@@ -250,10 +250,14 @@ QString CredentialKeyFile() {
 }
 
 QString CredentialKeyFileNamedBy(const IniStore& ini) {
+    return CredentialKeyFileNamedBy(ini, QFileInfo(ini.FilePath()).absolutePath());
+}
+
+QString CredentialKeyFileNamedBy(const IniStore& ini, const QString& iniFolder) {
     QString key =
         PathConvert(GetSetting(QStringLiteral("QREGISTRY"), QStringLiteral("KeyFile"), {}, ini));
     if (!key.isEmpty() && QDir::isRelativePath(key))
-        key = QFileInfo(ini.FilePath()).absoluteDir().filePath(key);
+        key = QDir(iniFolder).filePath(key);
     return key;
 }
 

@@ -23,6 +23,8 @@ QString CredentialKeyFile();
 // QREGISTRY; a name without its folder lies beside the INI file, as its registry file does), or
 // "" when it names none.
 QString CredentialKeyFileNamedBy(const IniStore& ini);
+// The same, a name without its folder taken from folder `iniFolder` (where the INI file is to lie).
+QString CredentialKeyFileNamedBy(const IniStore& ini, const QString& iniFolder);
 
 // Enciphers `plain` into `out` (the two may be the same variable), creating the key file with
 // rights 0600 when it does not exist. Returns true when it failed (`out` is then empty).

@@ -112,13 +112,8 @@ bool Registry::LogonSession(const QString& iniFile, const QString& section, qint
     QString connection = value("KXR").value_or(QString());
     if (connection.isEmpty())
         connection = connectionOverride_;
-    if (connection.isEmpty()) {
-        connection =
-            KxRtxOle::Utility::GetSetting(kRegistrySection, QStringLiteral("URL"), {}, store);
-        if (connection.isEmpty())
-            connection =
-                KxRtxOle::Utility::GetSetting(kRegistrySection, QStringLiteral("File"), {}, store);
-    }
+    if (connection.isEmpty())
+        connection = IniConnection(store);
     if (connection.isEmpty()) {
         // What a librarian can mend: the file, and why it gave no connection.
         const QFileInfo file(store.FilePath());
@@ -157,10 +152,8 @@ bool Registry::LogonSession(const QString& iniFile, const QString& section, qint
     QString password = parsed.Password;
     const bool ask = parsed.Ask;
 
-    QString path = address;
-    if (path.startsWith(QLatin1String("file://"), Qt::CaseInsensitive))
-        path = path.mid(7);
-    else if (path.contains(QLatin1String("://"))) {
+    const QString path = RegistryFileOf(address, QFileInfo(store.FilePath()).absolutePath());
+    if (path.isEmpty()) {
         connectionFailed_ = true;
         return fail(
             20000, "LogonSession",
@@ -168,9 +161,6 @@ bool Registry::LogonSession(const QString& iniFile, const QString& section, qint
                 "Registry", "Connessione al registro \"%1\": sono gestiti solo i file di registro.")
                 .arg(address));
     }
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (QDir::isRelativePath(path))
-        path = QFileInfo(store.FilePath()).absoluteDir().filePath(path);
 
     if (userSwitch)
         user = *userSwitch;

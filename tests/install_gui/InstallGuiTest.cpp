@@ -397,9 +397,12 @@ TEST(InstallGuiTest, SiteRunOnceEntriesRunAtTheNextLogonOnce) {
     logOn(2);
     EXPECT_FALSE(QFileInfo::exists(welcome)) << "the entry ran again";
 
-    // The site adds an entry; the set-up refuses without --replace and gives it with it.
+    // The site adds two entries, a download and a release of its own; the set-up refuses without
+    // --replace and gives them with it.
     ASSERT_TRUE(TestFiles::WriteAll(site + QStringLiteral("/SORBELA.INI"),
-                                    settings + "RUNONCE2=" + fetch("update.txt") + "\r\n"));
+                                    settings + "RUNONCE2=" + fetch("update.txt") +
+                                        "\r\nRUNONCE3=PELRUN.PelRunDll,ACTION=RELEASESET;"
+                                        "RELEASE=0.2.0\r\n"));
     EXPECT_EQ(RunWith(QStringLiteral(QR_READER_SETUP), {QStringLiteral("--key"), key, site}, env,
                       {}, said),
               1)
@@ -414,6 +417,10 @@ TEST(InstallGuiTest, SiteRunOnceEntriesRunAtTheNextLogonOnce) {
     EXPECT_EQ(TestFiles::ReadAll(update), QByteArray("later\n"));
     EXPECT_FALSE(QFileInfo::exists(welcome)) << "the first entry ran again";
     EXPECT_EQ(ProgramSetting(ini, "FirstRun"), QStringLiteral("0"));
+    // The later entries ran alone: the profile's run-once list, whose release stamp is 0.1.0,
+    // did not run again over the site's release.
+    EXPECT_EQ(ProgramSetting(ini, "Version"), QStringLiteral("0.2.0"));
+    EXPECT_EQ(ProgramSetting(ini, "RunOnceOnly"), QString());
 
     ASSERT_TRUE(QFile::remove(update));
     logOn(4);

@@ -3460,6 +3460,14 @@ INSTANTIATE_TEST_SUITE_P(
                      return usual(s, s.Files());
                  },
                  "none.key\" (PrivateKey of section QRSERVE) does not exist"},
+        // Bytes that are no key (a certificate where the key belongs): the setting is named.
+        BadStart{"key_no_key",
+                 [](DemoSite& s) {
+                     (void)s.AddServerSettings(tlsSettings({}, "/server.crt", {}));
+                     return usual(s, s.Files());
+                 },
+                 "server.crt\" (PrivateKey of section QRSERVE) holds no unencrypted RSA or EC "
+                 "key"},
         // A key that is not the certificate's (a site that renewed only its certificate):
         // both settings are named.
         BadStart{"key_not_the_certificates",

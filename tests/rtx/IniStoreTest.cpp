@@ -334,3 +334,33 @@ TEST_F(IniStoreTest, FoldersTravelWithTheStore) {
 }
 
 }  // namespace
+
+// Every value in one reading, each as Value gives it: a later section or key of a name already
+// met, keys before the first header and an empty section name give nothing.
+TEST_F(IniStoreTest, EntriesAreWhatValueReadsInTheFilesOrder) {
+    writeBytes(path(),
+               "early=before any header\r\n"
+               "[QROVE]\r\n"
+               "IsShell=0\r\n"
+               "  FirstRun = \"1\"  \r\n"
+               "isshell=1\r\n"
+               "[]\r\n"
+               "lost=1\r\n"
+               "[QREGISTRY]\r\n"
+               "URL=\r\n"
+               "[qrove]\r\n"
+               "Later=2\r\n");
+    const std::vector<IniStore::Entry> entries = store_.Entries();
+    ASSERT_EQ(entries.size(), 3u);
+    for (const IniStore::Entry& e : entries)
+        EXPECT_EQ(e.value, store_.Value(e.section, e.key).value_or(QStringLiteral("(none)")))
+            << e.section.toStdString() << "/" << e.key.toStdString();
+    EXPECT_EQ(entries[0].section, QStringLiteral("QROVE"));
+    EXPECT_EQ(entries[0].key, QStringLiteral("IsShell"));
+    EXPECT_EQ(entries[1].key, QStringLiteral("FirstRun"));
+    EXPECT_EQ(entries[1].value, QStringLiteral("1"));
+    EXPECT_EQ(entries[2].section, QStringLiteral("QREGISTRY"));
+    EXPECT_EQ(entries[2].key, QStringLiteral("URL"));
+    EXPECT_EQ(entries[2].value, QString());
+    EXPECT_FALSE(store_.Value(QStringLiteral("qrove"), QStringLiteral("Later")).has_value());
+}

@@ -601,6 +601,22 @@ TEST_F(ActionsTest, DownloadFromAFileUrl) {
     EXPECT_EQ(TestFiles::ReadAll(base + QStringLiteral("x/to.bin")), QByteArray("\x00\x01\xff", 3));
 }
 
+// The targets docs/formats.md names: one relative to the base folder with its folder, and one in
+// the base folder itself by its absolute path (a bare name is refused, see below).
+TEST_F(ActionsTest, DownloadTargetsAsTheDocsNameThem) {
+    const QString from = dir.filePath(QStringLiteral("mark1.txt"));
+    ASSERT_TRUE(TestFiles::WriteAll(from, "mark\n"));
+    for (const QString target :
+         {QStringLiteral("DATI/mark1.txt"), base + QStringLiteral("mark1.txt")}) {
+        EXPECT_EQ(RunItems(QStringLiteral("ACTION=DOWNLOAD;SOURCE=%1;TARGET=%2;LOCALPATH=%3")
+                               .arg(QUrl::fromLocalFile(from).toString(), target, base)),
+                  0)
+            << target.toStdString() << ": " << Description().toStdString();
+        EXPECT_EQ(TestFiles::ReadAll(QDir(base).absoluteFilePath(target)), QByteArray("mark\n"))
+            << target.toStdString();
+    }
+}
+
 // A link in the base folder never carries a download out of it: a link at the target is
 // replaced by the file (never written through), and a target whose link leads out is refused
 // before any folder is made.

@@ -392,6 +392,34 @@ TEST_F(RunListsTest, KxrProcsClearTheFirstRunAfterTheRunOnceList) {
     EXPECT_EQ(Get(QStringLiteral("FirstRun")), QStringLiteral("0"));
 }
 
+// An account whose first run already ran gets the site's later RUNONCE entries with a first run
+// of those alone: the built-in set-up entry and the profile's run-once list do not run again,
+// the every-start lists do, and the first run's end clears both flags.
+TEST_F(RunListsTest, RunOnceOnlyRunsTheIniEntriesAlone) {
+    Plugin(QStringLiteral("PELRUN.PelRunDll"), 0);
+    Set(QStringLiteral("FirstRun"), QStringLiteral("1"));
+    Set(QStringLiteral("RunOnceOnly"), QStringLiteral("1"));
+    Set(QStringLiteral("RUNONCE1"), QStringLiteral("Test.R0,L=later;"));
+    Set(QStringLiteral("RUNONCE2"), QStringLiteral("Test.R0,L=later2;"));
+    g.RunOnceOnlyFlag = true;
+    EXPECT_EQ(qlcModule::ClientStartIniProcs(g), 0);
+    KxRegSvr::ClientConfig& config = registry.Config();
+    config.RunServiceList = {QStringLiteral("Test.R0,L=service;")};
+    config.RunOnceList = {QStringLiteral("Test.R0,L=profile-once;")};
+    config.RunList = {QStringLiteral("Test.R0,L=run;")};
+    EXPECT_EQ(qlcModule::ClientStartKxrProcs(g), 0);
+    QStringList lists;
+    for (const PluginRun& r : runs)
+        lists.append(r.packet.section(QStringLiteral("L="), 1).section(u';', 0, 0));
+    EXPECT_EQ(lists, (QStringList{QStringLiteral("later"), QStringLiteral("later2"),
+                                  QStringLiteral("service"), QStringLiteral("run")}));
+    EXPECT_EQ(Get(QStringLiteral("RUNONCE1")), QStringLiteral("<none>"));
+    EXPECT_EQ(Get(QStringLiteral("FirstRun")), QStringLiteral("0"));
+    EXPECT_EQ(Get(QStringLiteral("RunOnceOnly")), QStringLiteral("<none>"));
+    EXPECT_FALSE(g.FirstRunFlag);
+    EXPECT_FALSE(g.RunOnceOnlyFlag);
+}
+
 struct KxrCase {
     const char* service;
     const char* once;

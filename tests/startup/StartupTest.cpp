@@ -91,6 +91,7 @@ TEST(ClientStartTest, OemStartUsesTheBaseFolder) {
     env.globals.OemMode = true;
     env.Ini(QStringLiteral("QROVE"), QStringLiteral("IsShell"), QStringLiteral("1"));
     env.Ini(QStringLiteral("QROVE"), QStringLiteral("FirstRun"), QStringLiteral("True"));
+    env.Ini(QStringLiteral("QROVE"), QStringLiteral("RunOnceOnly"), QStringLiteral("-1"));
     qint32 flags = 0x40;
     QString section;
 
@@ -105,6 +106,7 @@ TEST(ClientStartTest, OemStartUsesTheBaseFolder) {
     EXPECT_TRUE(QFileInfo(env.base + QStringLiteral("FILTERS")).isDir());
     EXPECT_EQ(env.globals.ShellMode, 1);
     EXPECT_TRUE(env.globals.FirstRunFlag);
+    EXPECT_TRUE(env.globals.RunOnceOnlyFlag);
     EXPECT_EQ(env.registry.HtmlEscape(QStringLiteral("a&b<c>\"d\"@e")),
               QStringLiteral("a&amp;b&#60;c&#62;&#34;d&#34;&#64;e"));
     EXPECT_EQ(Utility::CredentialKeyFile(), env.base + QStringLiteral("qrove.key"));
@@ -144,6 +146,7 @@ TEST(ClientStartTest, WithoutOemTheIniLiesInTheWindowsFolder) {
     EXPECT_EQ(env.settings.FileName(), Utility::WindowsDir() + QStringLiteral("/SORBELA.INI"));
     EXPECT_EQ(env.globals.ShellMode, 0);
     EXPECT_FALSE(env.globals.FirstRunFlag);
+    EXPECT_FALSE(env.globals.RunOnceOnlyFlag);
     EXPECT_EQ(flags, 0x1);
 }
 
@@ -202,7 +205,9 @@ TEST_P(ClientStartBadValueTest, FailsAtItsStep) {
 INSTANTIATE_TEST_SUITE_P(
     Values, ClientStartBadValueTest,
     ::testing::Values(BadValue{"IsShellText", "IsShell", "yes", "qlcModule.ClientStart 10260"},
-                      BadValue{"FirstRunText", "FirstRun", "maybe", "qlcModule.ClientStart 10330"}),
+                      BadValue{"FirstRunText", "FirstRun", "maybe", "qlcModule.ClientStart 10330"},
+                      BadValue{"RunOnceOnlyText", "RunOnceOnly", "maybe",
+                               "qlcModule.ClientStart 10330"}),
     [](const ::testing::TestParamInfo<BadValue>& info) { return info.param.name; });
 
 TEST(ClientStartTest, ConversionsOfIniTexts) {

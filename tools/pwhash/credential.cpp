@@ -115,11 +115,7 @@ bool unreadable(const QString& ini) {
         return true;
     }
     const KxRtxOle::IniStore store(ini);
-    QString connection = KxRtxOle::Utility::GetSetting(QStringLiteral("QREGISTRY"),
-                                                       QStringLiteral("URL"), {}, store);
-    if (connection.isEmpty())
-        connection = KxRtxOle::Utility::GetSetting(QStringLiteral("QREGISTRY"),
-                                                   QStringLiteral("File"), {}, store);
+    const QString connection = KxRegSvr::IniConnection(store);
     KxRtxOle::Utility::ErrorClear();
     const KxRegSvr::ConnectionString parsed = KxRegSvr::ConnectionStringParse(connection);
     if (!parsed.UserUnreadable && !parsed.PasswordUnreadable)

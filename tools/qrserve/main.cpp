@@ -173,7 +173,9 @@ bool tlsFromIni(const QString& iniFile, QSslConfiguration& tls, QString& keyPath
         key = QSslKey(&keyFile, QSsl::Ec);
     }
     if (key.isNull()) {
-        error = QStringLiteral("\"%1\" holds no unencrypted RSA or EC key in PEM form.")
+        error = QStringLiteral(
+                    "the private key \"%1\" (PrivateKey of section QRSERVE) holds no unencrypted "
+                    "RSA or EC key in PEM form.")
                     .arg(privateKey);
         return true;
     }

@@ -15,7 +15,12 @@
 #include <vector>
 
 #include "platform/rtx/IniStore.h"
+#include "platform/rtx/UtilityCredentials.h"
 #include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilitySettings.h"
+#include "platform/session/ConnectionString.h"
+#include "platform/session/Registry.h"
+#include "platform/ui/UiLanguage.h"
 
 namespace {
 
@@ -38,10 +43,23 @@ constexpr char kHelp[] =
     "  merge FILE LIST [OWN [FIRST]]\n"
     "                              replaces FILE's RUNONCE list with the lines of file LIST;\n"
     "                              with OWN, the keys the program writes for itself are those\n"
-    "                              of INI file OWN; with FIRST 1, FirstRun=1\n"
+    "                              of INI file OWN; with FIRST 1, the entries run at the next\n"
+    "                              start: FirstRun=1, and RunOnceOnly=1 when the account's\n"
+    "                              first run already ran (they then run alone)\n"
+    "  start FILE AS KEY           what the program does at its start with INI file FILE lying\n"
+    "                              at AS (its relative names are from AS's folder), KEY being\n"
+    "                              its own key file: prints three lines, the key file of the\n"
+    "                              credentials, the registry file it reads (empty for none or\n"
+    "                              another scheme) and the connection's key (URL or File) when\n"
+    "                              the start asks the reader for the credentials (else empty)\n"
+    "  opens FILE KEY              status 0 when the credentials FILE keeps for the registry\n"
+    "                              open with key file KEY as the program opens them at its\n"
+    "                              start (or it asks for them, or keeps none); else status 1\n"
+    "                              and the reason\n"
     "  --help (-h), --version (-V)\n"
     "\n"
-    "Exit status 0; 1 for \"differs\" (compare); 2 when a file cannot be read or written or the\n"
+    "Exit status 0; 1 for \"differs\" (compare) or \"does not open\" (opens); 2 when a file cannot "
+    "be read or written or the\n"
     "command line is wrong (the reason on standard error).\n";
 
 constexpr int kFailed = 2;
@@ -100,22 +118,35 @@ bool isRunOnce(const QString& key) {
     return runOnce.match(key).hasMatch();
 }
 
-// The keys the program writes into its section at its starts and logons, but the RUNONCE list.
+// The keys the program writes into its section at its starts and logons (and RunOnceOnly, which
+// the program clears), but the RUNONCE list.
 bool programOwn(const QString& key) {
-    static const QRegularExpression own(QStringLiteral("^(firstrun|logged|version|runapp[0-9]+)$"),
-                                        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression own(
+        QStringLiteral("^(firstrun|runonceonly|logged|version|runapp[0-9]+)$"),
+        QRegularExpression::CaseInsensitiveOption);
     return own.match(key).hasMatch();
 }
 
-// The RUNONCE list as the program reads it: RUNONCE1, RUNONCE2 ... up to the first empty.
+// The RUNONCE list as the program reads it: RUNONCE1, RUNONCE2 ... up to the first empty, from
+// one reading of the file.
 QStringList runOnceList(const KxRtxOle::IniStore& store) {
+    std::map<int, QString> numbered;
+    for (const KxRtxOle::IniStore::Entry& e : store.Entries()) {
+        if (e.section.compare(kProgramSection, Qt::CaseInsensitive) != 0 ||
+            !e.key.startsWith(QStringLiteral("RUNONCE"), Qt::CaseInsensitive))
+            continue;
+        // The number as the program writes it: no sign, no leading zero, no blank.
+        const QString digits = e.key.mid(7);
+        static const QRegularExpression number(QStringLiteral("^[1-9][0-9]{0,8}$"));
+        if (number.match(digits).hasMatch())
+            numbered.emplace(digits.toInt(), e.value);
+    }
     QStringList list;
     for (int i = 1;; ++i) {
-        const QString value =
-            store.Value(kProgramSection, QStringLiteral("RUNONCE%1").arg(i)).value_or(QString());
-        if (value.isEmpty())
+        const auto it = numbered.find(i);
+        if (it == numbered.end() || it->second.isEmpty())
             return list;
-        list.append(value);
+        list.append(it->second);
     }
 }
 
@@ -136,25 +167,19 @@ struct Setting {
     QString value;
 };
 
-// Every setting of a file in its order: the first section and key of each name.
+// Every setting of a file in its order: the first section and key of each name, from one reading
+// of the file.
 std::vector<Setting> settingsOf(const KxRtxOle::IniStore& store, const QString& connection) {
     std::vector<Setting> settings;
-    for (const QString& section : store.SectionNames()) {
-        QStringList seen;
-        for (const QString& key : store.KeyNames(section)) {
-            if (seen.contains(key, Qt::CaseInsensitive))
-                continue;
-            seen.append(key);
-            if (section.compare(kProgramSection, Qt::CaseInsensitive) == 0 &&
-                (programOwn(key) || isRunOnce(key)))
-                continue;
-            QString value = store.Value(section, key).value_or(QString());
-            if (!connection.isEmpty() &&
-                section.compare(kRegistrySection, Qt::CaseInsensitive) == 0 &&
-                key.compare(connection, Qt::CaseInsensitive) == 0)
-                value = withoutCredentials(value);
-            settings.push_back({section, key, value});
-        }
+    for (KxRtxOle::IniStore::Entry& e : store.Entries()) {
+        if (e.section.compare(kProgramSection, Qt::CaseInsensitive) == 0 &&
+            (programOwn(e.key) || isRunOnce(e.key)))
+            continue;
+        if (!connection.isEmpty() &&
+            e.section.compare(kRegistrySection, Qt::CaseInsensitive) == 0 &&
+            e.key.compare(connection, Qt::CaseInsensitive) == 0)
+            e.value = withoutCredentials(e.value);
+        settings.push_back({e.section, e.key, e.value});
     }
     return settings;
 }
@@ -220,6 +245,16 @@ int setValue(const QStringList& args) {
     return done ? 0 : kFailed;
 }
 
+// Whether the program reads key KEY of its section of `store` as true (a missing one as false, as
+// does a value that is no truth value: the program refuses to start with it).
+bool programFlag(const KxRtxOle::IniStore& store, const QString& key) {
+    bool flag = false;
+    return KxRtxOle::Utility::TextToBoolean(
+               KxRtxOle::Utility::GetSetting(kProgramSection, key, QStringLiteral("0"), store),
+               flag) &&
+           flag;
+}
+
 int merge(const QStringList& args) {
     if (!readable(args[0]) || !readable(args[1]))
         return kFailed;
@@ -235,12 +270,10 @@ int merge(const QStringList& args) {
     const QString ownPath = args.value(2);
     if (!ownPath.isEmpty()) {
         if (!readable(ownPath) || !withStore(ownPath, [&](KxRtxOle::IniStore& store) {
-                QStringList seen;
-                for (const QString& key : store.KeyNames(kProgramSection)) {
-                    if (!programOwn(key) || seen.contains(key, Qt::CaseInsensitive))
-                        continue;
-                    seen.append(key);
-                    own.emplace_back(key, store.Value(kProgramSection, key).value_or(QString()));
+                for (const KxRtxOle::IniStore::Entry& e : store.Entries()) {
+                    if (e.section.compare(kProgramSection, Qt::CaseInsensitive) == 0 &&
+                        programOwn(e.key))
+                        own.emplace_back(e.key, e.value);
                 }
                 return true;
             }))
@@ -262,18 +295,99 @@ int merge(const QStringList& args) {
             if (store.SetValue(kProgramSection, QStringLiteral("RUNONCE%1").arg(i + 1), list[i]))
                 return stored(args[0]);
         }
-        if (firstRun &&
-            store.SetValue(kProgramSection, QStringLiteral("FirstRun"), QStringLiteral("1")))
+        if (!firstRun)
+            return true;
+        // The program runs RUNONCE entries on a first run only. An account whose first run is
+        // still to come runs them with it; one whose first run ran gets a first run of these
+        // entries alone, without the set-up entry and the profile's run-once list again.
+        const bool ran = !programFlag(store, QStringLiteral("FirstRun")) ||
+                         programFlag(store, QStringLiteral("RunOnceOnly"));
+        if (store.SetValue(kProgramSection, QStringLiteral("FirstRun"), QStringLiteral("1")) ||
+            (ran &&
+             store.SetValue(kProgramSection, QStringLiteral("RunOnceOnly"), QStringLiteral("1"))))
             return stored(args[0]);
         return true;
     });
     return done ? 0 : kFailed;
 }
 
+// What the program does at its start with INI file args[0] lying at args[1], its own key file
+// being args[2]: the key file, the registry file and the connection it asks the reader for.
+int start(const QStringList& args) {
+    if (!readable(args[0]))
+        return kFailed;
+    const QString folder = QFileInfo(args[1]).absolutePath();
+    QStringList lines;
+    const bool done = withStore(args[0], [&](KxRtxOle::IniStore& store) {
+        const QString named = KxRtxOle::Utility::CredentialKeyFileNamedBy(store, folder);
+        QString connectionKey;
+        const QString connection = KxRegSvr::IniConnection(store, &connectionKey);
+        bool asks = false;
+        QString askText;
+        if (KxRegSvr::IniConnectionAsks(store, asks, askText)) {
+            fail(QStringLiteral("AskPwd of section QREGISTRY is neither a number nor True or "
+                                "False: \"%1\"; the program would stop at every start")
+                     .arg(askText));
+            return false;
+        }
+        const QString address = KxRegSvr::ConnectionStringAddress(connection);
+        lines = {named.isEmpty() ? args[2] : named,
+                 connection.isEmpty() ? QString() : KxRegSvr::RegistryFileOf(address, folder),
+                 asks ? connectionKey : QString()};
+        return true;
+    });
+    if (!done)
+        return kFailed;
+    for (const QString& line : lines)
+        print(line);
+    return 0;
+}
+
+// Whether the credentials INI file args[0] keeps for the registry open with key file args[1] at
+// the program's start: status 0 when they do, when the start asks for them or when it keeps none.
+int opens(const QStringList& args) {
+    if (!readable(args[0]))
+        return kFailed;
+    bool asks = false;
+    QString connection;
+    const bool done = withStore(args[0], [&](KxRtxOle::IniStore& store) {
+        QString askText;
+        asks = KxRegSvr::IniConnectionAsks(store, asks, askText) || asks;
+        connection = KxRegSvr::IniConnection(store);
+        return true;
+    });
+    if (!done)
+        return kFailed;
+    if (asks)
+        return 0;
+    // The key is named from inside its folder too: the program takes "\" in a key file's path
+    // for "/", and a set-up's scratch key may lie in a folder whose name holds one.
+    const QFileInfo key(args[1]);
+    if (key.fileName().isEmpty() || key.fileName().contains(u'\\'))
+        return fail(QStringLiteral("%1 is no key file name this command takes").arg(args[1]));
+    const QString was = QDir::currentPath();
+    if (!QDir::setCurrent(key.absolutePath()))
+        return fail(QStringLiteral("the folder of %1 cannot be entered").arg(args[1]));
+    KxRtxOle::Utility::SetCredentialKeyFile(QStringLiteral("./") + key.fileName());
+    KxRtxOle::Utility::ErrorClear();
+    const KxRegSvr::ConnectionString parsed = KxRegSvr::ConnectionStringParse(connection);
+    QString reason;
+    if (parsed.UserUnreadable || parsed.PasswordUnreadable)
+        reason = KxRtxOle::Utility::LastErrorDescription().replace(
+            QStringLiteral("./") + key.fileName(), args[1]);
+    (void)QDir::setCurrent(was);
+    if (reason.isEmpty())
+        return 0;
+    print(reason);
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
+    // The program's reasons it passes on are told in the locale's language.
+    (void)UiLanguage::Use(KxRegSvr::Registry::LocaleTextLanguage());
     QStringList args = QCoreApplication::arguments().mid(1);
     const QString command = args.value(0);
     if (command == u"--help" || command == u"-h") {
@@ -328,5 +442,9 @@ int main(int argc, char* argv[]) {
         return args.size() == 2 ? keyFile(args) : wrong();
     if (command == u"merge")
         return args.size() >= 2 && args.size() <= 4 ? merge(args) : wrong();
+    if (command == u"start")
+        return args.size() == 3 ? start(args) : wrong();
+    if (command == u"opens")
+        return args.size() == 2 ? opens(args) : wrong();
     return wrong();
 }

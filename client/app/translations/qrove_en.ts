@@ -3932,6 +3932,10 @@
         <translation>FirstRun=&quot;%1&quot; in %2 is neither a number nor True or False.</translation>
     </message>
     <message>
+        <source>RunOnceOnly=&quot;%1&quot; in %2 non è né un numero né True o False.</source>
+        <translation>RunOnceOnly=&quot;%1&quot; in %2 is neither a number nor True or False.</translation>
+    </message>
+    <message>
         <source>Errore nel campo nascosto.</source>
         <translation>Hidden field error.</translation>
     </message>
