@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QFile>
 #include <QTimer>
+#include <QToolBar>
 #include <functional>
 
 #include "client/app/MainWindowParts.h"
