@@ -13,8 +13,12 @@ NothingChosen::NothingChosen(QAbstractItemView& list) : QObject(&list), list_(li
 }
 
 void NothingChosen::On(QAbstractItemView& list) {
-    if (list.findChild<NothingChosen*>(QString(), Qt::FindDirectChildrenOnly) == nullptr)
-        new NothingChosen(list);  // owned by the list
+    // Told apart by its type (it has no meta-object of its own for findChild).
+    for (QObject* child : list.children()) {
+        if (dynamic_cast<NothingChosen*>(child) != nullptr)
+            return;
+    }
+    new NothingChosen(list);  // owned by the list
 }
 
 bool NothingChosen::space() {
