@@ -36,32 +36,6 @@ QList<int> ChosenRows(const QAbstractItemView& list) {
     return rows;
 }
 
-// The history's button on the record's toolbar, as a library's registry may have it.
-void HistoryOnTheRecordBar(QJsonObject& root) {
-    QJsonArray databases = root.value(QStringLiteral("Databases")).toArray();
-    QJsonObject demo = databases[0].toObject();
-    QJsonArray buttons = demo.value(QStringLiteral("Buttons")).toArray();
-    buttons.append(
-        QJsonObject{{QStringLiteral("Key"), QStringLiteral("HISTORY")},
-                    {QStringLiteral("Code"), QStringLiteral("HISTORY")},
-                    {QStringLiteral("Captions"),
-                     QJsonObject{{QStringLiteral("IT"), QStringLiteral("Cronologia")}}}});
-    demo.insert(QStringLiteral("Buttons"), buttons);
-    QJsonArray tables = demo.value(QStringLiteral("Tables")).toArray();
-    for (auto&& entry : tables) {
-        QJsonObject table = entry.toObject();
-        if (table.value(QStringLiteral("Name")).toString() != u"RECORDS")
-            continue;
-        QJsonArray shown = table.value(QStringLiteral("Buttons")).toArray();
-        shown.insert(shown.size() - 2, QStringLiteral("HISTORY"));
-        table.insert(QStringLiteral("Buttons"), shown);
-        entry = table;
-    }
-    demo.insert(QStringLiteral("Tables"), tables);
-    databases[0] = demo;
-    root.insert(QStringLiteral("Databases"), databases);
-}
-
 class DialogListsWalkGuiTest : public DemoAtXServer {
 protected:
     void SetUp() override {
@@ -74,7 +48,7 @@ protected:
         exportFolder = run.dir.filePath(QStringLiteral("export"));
         ASSERT_TRUE(QDir().mkpath(exportFolder));
         ASSERT_TRUE(ReaderProfile(run, exportFolder));
-        ASSERT_TRUE(RegistryEdited(run, HistoryOnTheRecordBar));
+        ASSERT_TRUE(RegistryEdited(run, HistoryButtonOnTheRecord));
         // A printer on offer, so that the wizard asks printer or file.
         const QString port =
             QStringLiteral("FILE:") + run.dir.filePath(QStringLiteral("carta.pdf"));

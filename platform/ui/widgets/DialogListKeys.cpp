@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <algorithm>
 
 #include "platform/ui/widgets/NothingChosen.h"
 
@@ -17,25 +18,19 @@ bool ShownIn(const QWidget& widget, const QDialog& dialog) {
     return widget.window() == &dialog && widget.isVisibleTo(&dialog) && widget.isEnabled();
 }
 
+// Whether the dialog has a field of the kind `Field` that the reader types into.
+template <typename Field>
+bool FieldToType(const QDialog& dialog) {
+    const QList<Field*> fields = dialog.findChildren<Field*>();
+    return std::any_of(fields.cbegin(), fields.cend(), [&dialog](const Field* field) {
+        return !field->isReadOnly() && ShownIn(*field, dialog);
+    });
+}
+
 // Whether the dialog asks for something typed: a field the reader fills first has the keyboard.
 bool SomethingToType(const QDialog& dialog) {
-    for (const QLineEdit* field : dialog.findChildren<QLineEdit*>()) {
-        if (!field->isReadOnly() && ShownIn(*field, dialog))
-            return true;
-    }
-    for (const QAbstractSpinBox* field : dialog.findChildren<QAbstractSpinBox*>()) {
-        if (!field->isReadOnly() && ShownIn(*field, dialog))
-            return true;
-    }
-    for (const QTextEdit* field : dialog.findChildren<QTextEdit*>()) {
-        if (!field->isReadOnly() && ShownIn(*field, dialog))
-            return true;
-    }
-    for (const QPlainTextEdit* field : dialog.findChildren<QPlainTextEdit*>()) {
-        if (!field->isReadOnly() && ShownIn(*field, dialog))
-            return true;
-    }
-    return false;
+    return FieldToType<QLineEdit>(dialog) || FieldToType<QAbstractSpinBox>(dialog) ||
+           FieldToType<QTextEdit>(dialog) || FieldToType<QPlainTextEdit>(dialog);
 }
 
 }  // namespace
