@@ -99,15 +99,18 @@ TEST_F(DialogListsWalkGuiTest, EveryDialogListByTheKeysAlone) {
     // The page script's check list, "c" ticked: Down chooses the first line (the focus's) and
     // Space ticks it, End and Space the last, Page Up, Page Down and Up the one before it, which
     // Space ticks, Home and Space untick the first again; Enter is OK.
-    PageValue(main, QStringLiteral("window.__checks = undefined;"
-                                   "(async function () {"
-                                   "  const c = await QRove.create('QRove.qClient');"
-                                   "  await c.PopupCreate('LINGUE');"
-                                   "  for (const t of ['a', 'b', 'c', 'd', 'e'])"
-                                   "    await c.PopupAppend('LINGUE', 'Lingua ' + t, t, '');"
-                                   "  const r = await c.ListShow('LINGUE', '||c||');"
-                                   "  window.__checks = JSON.stringify([r.result, r.Value]);"
-                                   "})(); 1"));
+    // Started once the reader's hands are there: the list may come before the script's call
+    // has answered, its loop then running inside that wait.
+    const QString listShown = QStringLiteral(
+        "window.__checks = undefined;"
+        "(async function () {"
+        "  const c = await QRove.create('QRove.qClient');"
+        "  await c.PopupCreate('LINGUE');"
+        "  for (const t of ['a', 'b', 'c', 'd', 'e'])"
+        "    await c.PopupAppend('LINGUE', 'Lingua ' + t, t, '');"
+        "  const r = await c.ListShow('LINGUE', '||c||');"
+        "  window.__checks = JSON.stringify([r.result, r.Value]);"
+        "})(); 1");
     ASSERT_NO_FATAL_FAILURE(
         Walk({{"check-list",
                [](QWidget& shown) { return Named(shown, "frmPopup"); },
@@ -125,7 +128,7 @@ TEST_F(DialogListsWalkGuiTest, EveryDialogListByTheKeysAlone) {
                           ChosenRows(*list) == QList<int>{0};
                },
                {QStringLiteral("Return")}}},
-             "check-list", [] {}));
+             "check-list", [&] { (void)PageValue(main, listShown); }));
     QString checks;
     ASSERT_TRUE(Until([&] {
         checks = PageValue(main, QStringLiteral("window.__checks || ''")).toString();
