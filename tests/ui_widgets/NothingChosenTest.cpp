@@ -87,3 +87,51 @@ TEST(NothingChosenTest, EachMovingKeyChoosesALine) {
         }
     }
 }
+
+// Space in a list with tick boxes and nothing chosen chooses the line of the focus (the first
+// when none) and ticks it once, also in a list that ticks the line it chooses (the print
+// wizard's), where the list's own Space would turn the tick back; with a line chosen, Space turns
+// that line's tick as the list does.
+TEST(NothingChosenTest, SpaceTicksTheLineItChooses) {
+    for (const bool ticksTheChosen : {false, true}) {
+        for (const bool focusOnSecond : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << (ticksTheChosen ? "ticks the chosen line" : "ticks by Space only")
+                         << ", " << (focusOnSecond ? "focus on the second" : "no focus line"));
+            QListWidget list;
+            list.setSelectionMode(QAbstractItemView::SingleSelection);
+            for (int i = 0; i < 3; ++i) {
+                auto* item = new QListWidgetItem(QStringLiteral("Formato %1").arg(i), &list);
+                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+                item->setCheckState(Qt::Unchecked);
+            }
+            if (ticksTheChosen) {
+                QObject::connect(&list, &QListWidget::itemSelectionChanged, &list, [&list] {
+                    for (QListWidgetItem* chosen : list.selectedItems())
+                        chosen->setCheckState(Qt::Checked);
+                });
+            }
+            NothingChosen::On(list);
+            NothingChosen::On(list);
+            list.resize(200, 120);
+            list.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+            list.clearSelection();
+            list.setCurrentIndex(QModelIndex());
+            if (focusOnSecond)
+                list.selectionModel()->setCurrentIndex(list.model()->index(1, 0),
+                                                       QItemSelectionModel::NoUpdate);
+            const int line = focusOnSecond ? 1 : 0;
+            QTest::keyClick(&list, Qt::Key_Space);
+            QString ticks;
+            for (int i = 0; i < list.count(); ++i)
+                ticks += list.item(i)->checkState() == Qt::Checked ? u'x' : u'.';
+            EXPECT_EQ(ticks, focusOnSecond ? u".x." : u"x..");
+            EXPECT_EQ(list.currentRow(), line);
+            EXPECT_TRUE(list.item(line)->isSelected());
+            // Chosen now: Space turns the tick as the list does.
+            QTest::keyClick(&list, Qt::Key_Space);
+            EXPECT_EQ(list.item(line)->checkState(), Qt::Unchecked);
+        }
+    }
+}

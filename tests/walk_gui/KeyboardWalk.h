@@ -101,6 +101,36 @@ inline void AllowWebClientWindows(QJsonObject& root) {
     root.insert(QStringLiteral("Databases"), databases);
 }
 
+// The history window's button on the record's toolbar, which the demo does not show: a library's
+// registry may.
+inline void HistoryButtonOnTheRecord(QJsonObject& root) {
+    QJsonArray databases = root.value(QStringLiteral("Databases")).toArray();
+    QJsonObject demo = databases[0].toObject();
+    QJsonArray buttons = demo.value(QStringLiteral("Buttons")).toArray();
+    buttons.append(QJsonObject{{QStringLiteral("Key"), QStringLiteral("HISTORY")},
+                               {QStringLiteral("Code"), QStringLiteral("HISTORY")},
+                               {QStringLiteral("Captions"),
+                                QJsonObject{{QStringLiteral("IT"), QStringLiteral("Cronologia")},
+                                            {QStringLiteral("EN"), QStringLiteral("History")}}},
+                               {QStringLiteral("ToolTips"),
+                                QJsonObject{{QStringLiteral("IT"), QStringLiteral("Cronologia")},
+                                            {QStringLiteral("EN"), QStringLiteral("History")}}}});
+    demo.insert(QStringLiteral("Buttons"), buttons);
+    QJsonArray tables = demo.value(QStringLiteral("Tables")).toArray();
+    for (auto&& entry : tables) {
+        QJsonObject table = entry.toObject();
+        if (table.value(QStringLiteral("Name")).toString() != u"RECORDS")
+            continue;
+        QJsonArray shown = table.value(QStringLiteral("Buttons")).toArray();
+        shown.insert(shown.size() - 2, QStringLiteral("HISTORY"));
+        table.insert(QStringLiteral("Buttons"), shown);
+        entry = table;
+    }
+    demo.insert(QStringLiteral("Tables"), tables);
+    databases[0] = demo;
+    root.insert(QStringLiteral("Databases"), databases);
+}
+
 // The window of the program's own that a page opened and that shows `url`; null when none.
 inline WebEnginePane* PageWindow(const QUrl& url) {
     for (QWidget* window : QApplication::topLevelWidgets()) {

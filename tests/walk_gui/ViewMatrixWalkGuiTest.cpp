@@ -851,36 +851,6 @@ void MatrixLeave(QRoveProgram& program, const QString& folder) {
     ASSERT_TRUE(Until([&] { return boxes.Done() && !program.Registry().LoggedOn(); }));
 }
 
-// The history window's button on the record's toolbar, which the demo does not show: a library's
-// registry may.
-void MatrixHistoryButton(QJsonObject& root) {
-    QJsonArray databases = root.value(QStringLiteral("Databases")).toArray();
-    QJsonObject demo = databases[0].toObject();
-    QJsonArray buttons = demo.value(QStringLiteral("Buttons")).toArray();
-    buttons.append(QJsonObject{{QStringLiteral("Key"), QStringLiteral("HISTORY")},
-                               {QStringLiteral("Code"), QStringLiteral("HISTORY")},
-                               {QStringLiteral("Captions"),
-                                QJsonObject{{QStringLiteral("IT"), QStringLiteral("Cronologia")},
-                                            {QStringLiteral("EN"), QStringLiteral("History")}}},
-                               {QStringLiteral("ToolTips"),
-                                QJsonObject{{QStringLiteral("IT"), QStringLiteral("Cronologia")},
-                                            {QStringLiteral("EN"), QStringLiteral("History")}}}});
-    demo.insert(QStringLiteral("Buttons"), buttons);
-    QJsonArray tables = demo.value(QStringLiteral("Tables")).toArray();
-    for (auto&& entry : tables) {
-        QJsonObject table = entry.toObject();
-        if (table.value(QStringLiteral("Name")).toString() != u"RECORDS")
-            continue;
-        QJsonArray shown = table.value(QStringLiteral("Buttons")).toArray();
-        shown.insert(shown.size() - 2, QStringLiteral("HISTORY"));
-        table.insert(QStringLiteral("Buttons"), shown);
-        entry = table;
-    }
-    demo.insert(QStringLiteral("Tables"), tables);
-    databases[0] = demo;
-    root.insert(QStringLiteral("Databases"), databases);
-}
-
 void MatrixRun(Language language) {
     if (!QFile::exists(QStringLiteral(QR_DEMO_CATALOG_DIR "/DEMOREC.DBI")))
         GTEST_SKIP() << "no demo catalogue";
@@ -891,7 +861,7 @@ void MatrixRun(Language language) {
     ASSERT_TRUE(QDir(run.dir.path()).mkpath(QStringLiteral("FILTERS")));
     ASSERT_TRUE(QFile::copy(QStringLiteral(QR_DEMO_FILTERS_DB),
                             run.dir.filePath(QStringLiteral("FILTERS/Filters.qfa"))));
-    ASSERT_TRUE(RegistryEdited(run, MatrixHistoryButton));
+    ASSERT_TRUE(RegistryEdited(run, HistoryButtonOnTheRecord));
     WalkLog log(WalkFolder() + QStringLiteral("-matrix-") + QLatin1String(Folder(language)));
     QRoveProgram program(run.CommandLine());
     ASSERT_NO_FATAL_FAILURE(StartAtHome(program));

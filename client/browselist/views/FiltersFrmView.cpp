@@ -8,7 +8,6 @@
 #include "client/browselist/FiltersFrm.h"
 #include "platform/ui/widgets/AnsweredDialog.h"
 #include "platform/ui/widgets/DialogButtonRow.h"
-#include "platform/ui/widgets/NothingChosen.h"
 
 FiltersFrmView::FiltersFrmView(FiltersFrm& form, QWidget* parent)
     : HiddenOnAnswer<QDialog>(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
@@ -24,7 +23,6 @@ FiltersFrmView::FiltersFrmView(FiltersFrm& form, QWidget* parent)
     list1_->addItems(form_.List1);
     if (form_.ListIndex >= 0)
         list1_->setCurrentRow(form_.ListIndex);
-    new NothingChosen(*list1_);
     layout->addWidget(list1_);
     layout->addLayout(
         DialogButtonRow(*this, {tr("Applica"), tr("Chiudi")}, [this](int i) { click(i); }));

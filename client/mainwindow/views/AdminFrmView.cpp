@@ -1,6 +1,5 @@
 #include "client/mainwindow/views/AdminFrmView.h"
 #include "platform/ui/widgets/AnsweredDialog.h"
-#include "platform/ui/widgets/NothingChosen.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -20,7 +19,6 @@ AdminFrmView::AdminFrmView(QWidget* parent)
     label->setTextFormat(Qt::PlainText);
     list_->setObjectName(QStringLiteral("List1"));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    new NothingChosen(*list_);
     list_->addItems(AdminFrm::Entries());
     list_->setMinimumWidth(list_->sizeHintForColumn(0) + 40);
     list_->setMinimumHeight(list_->sizeHintForRow(0) * (list_->count() + 1));

@@ -20,6 +20,7 @@ frmPopupView::frmPopupView(QWidget* parent)
     label_ = new QLabel(this);
     label_->setWordWrap(true);
     lvwMenu_->setObjectName(QStringLiteral("lvwMenu"));
+    lvwMenu_->setSelectionMode(QAbstractItemView::SingleSelection);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     cancel_ = new QPushButton(this);
     all_ = new QPushButton(this);
@@ -91,7 +92,8 @@ bool frmPopupView::ListShow(QList<frmPopup::Row>& rows) {
     const QFontMetrics metrics(lvwMenu_->font());
     for (const frmPopup::Row& row : rows) {
         auto* item = new QListWidgetItem(row.Caption, lvwMenu_);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        // Chosen as the reader moves, so that Space turns the tick of the line they see.
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(row.Ticked ? Qt::Checked : Qt::Unchecked);
         widest = std::max(widest, metrics.horizontalAdvance(row.Caption));
     }

@@ -21,7 +21,6 @@
 #include "platform/ui/BreakableText.h"
 #include "platform/ui/widgets/AnsweredDialog.h"
 #include "platform/ui/widgets/ConfinedFileDialog.h"
-#include "platform/ui/widgets/NothingChosen.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
 
 using TwipsGeometry::ToPixels;
@@ -51,7 +50,6 @@ PrintFrmView::PrintFrmView(QWidget* parent, QPrinter* printer)
     message_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     message_->setGeometry(ToPixels(660, 90, 4995, 960));
     list_ = new QListWidget(this);
-    new NothingChosen(*list_);
     list_->setObjectName(QStringLiteral("List1"));
     // As wide as the side buttons leave, and long names wrapped, never cut: a format is known
     // by its whole name.

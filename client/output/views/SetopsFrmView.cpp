@@ -13,7 +13,6 @@
 
 #include "client/output/SetopsFrm.h"
 #include "platform/ui/widgets/AnsweredDialog.h"
-#include "platform/ui/widgets/NothingChosen.h"
 #include "platform/ui/widgets/ToolbarKeys.h"
 
 namespace {
@@ -115,7 +114,6 @@ SetopsFrmView::SetopsFrmView(SetopsFrm& form, QWidget* parent)
     lvwSets_->setObjectName(QStringLiteral("lvwSets"));
     lvwSets_->setRootIsDecorated(false);
     lvwSets_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    new NothingChosen(*lvwSets_);
     lvwSets_->setHeaderLabels({tr("Nome"), tr("Descrizione"), tr("Data"), tr("Elementi")});
     lvwSets_->setIconSize(QSize(16, 16));
     lvwSets_->setColumnWidth(0, 170);

@@ -12,8 +12,8 @@
 // it would free waits for its end), the window that was active is active again once it has gone,
 // and what the reader types right behind the answer goes where the reader meant it: the dialog,
 // a HiddenOnAnswer, keeps its window to take the keys the display sent it after the answer, and
-// an InputAfterAnswer hands them on, with the clicks, once the caller has taken the answer.
-// Returns the dialog's result.
+// an InputAfterAnswer hands them on, with the clicks, once the caller has taken the answer. The
+// dialog's lists take their keys as DialogListKeys says. Returns the dialog's result.
 namespace AnsweredDialog {
 
 namespace Detail {
