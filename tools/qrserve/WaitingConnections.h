@@ -41,7 +41,8 @@ public:
         Full       // it was the oldest when as many waited as may
     };
     using Closed = std::function<void(const QHostAddress& peer, quint16 port, Why why)>;
-    // Whether the address is a terminal's, whose connections go before the others'.
+    // Whether the address is a terminal's (one of its connections showed a certificate the
+    // site's authority signed), whose connections go before the others'.
     using Terminal = std::function<bool(const QHostAddress& peer)>;
 
     // At most `most` wait at a time, those that spoke and wait their turn among them, each
