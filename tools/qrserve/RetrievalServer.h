@@ -150,8 +150,8 @@ private:
     void send(QTcpSocket* socket, Connection& connection, const QByteArray& reply);
     bool sendPieces(QTcpSocket* socket, Connection& connection);
     qint32 firstRequestTimeout() const;
-    // Closes a connection for a client of `peer`, whose address holds fewer than a workstation
-    // needs, the one ConnectionPlaces::GiveWay chooses.
+    // Closes a connection for a client of `peer` in a full server, the one ConnectionPlaces::
+    // GiveWay chooses, if any.
     void makeRoom(const QString& newcomer, const QHostAddress& peer);
     // Closes the connections of `peer` whose client closed them and the event loop has not seen
     // closed yet: a terminal that closed its last operation's connection and opens the next one
