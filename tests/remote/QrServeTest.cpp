@@ -4102,8 +4102,8 @@ TEST(QrServeFloodTest, ATerminalComingAfterSilentAddressesIsServed) {
 }
 
 // Addresses that each send one byte and stop, beside a terminal whose new connections send their
-// first request in two pieces 200 ms apart: the places turn over faster than its pieces come,
-// and none of its connections gives way to them.
+// first request in two pieces 200 ms apart: the places outnumber the addresses, the flood's
+// connections end at the frame's time-out, and none of the terminal's gives way to them.
 TEST(QrServeFloodTest, OneByteAddressesLeaveATerminalOnASlowLinkServed) {
     terminalBesideSilentAddresses(false, 1, 200);
 }
