@@ -49,10 +49,11 @@ constexpr qint32 kListenBacklog = 4096;
 // Open files kept beside the connections and the waiting ones: the catalogue's, the served
 // files', the log's.
 constexpr rlim_t kOtherFiles = 256;
-// What a connection that has spoken costs the server's memory, at most (its socket, buffers,
-// timers and entries: about 19 KiB measured), and the share of the machine's memory the places
-// take at most.
+// What a connection that has spoken costs the server's memory, at most: its socket, buffers,
+// timers and entries, about 19 KiB measured; over TLS its handshake's state too, about 110 KiB.
+// And the share of the machine's memory the places take at most.
 constexpr qint64 kPlaceBytes = 20 << 10;
+constexpr qint64 kTlsPlaceBytes = 112 << 10;
 constexpr qint64 kPlacesMemoryShare = 8;
 // The places when nothing else tells, at least and at most.
 constexpr qint32 kLeastPlaces = 64;
@@ -141,7 +142,6 @@ struct RetrievalServer::Connection {
 RetrievalServer::RetrievalServer(RetrievalService& service, ServerLimits limits, QObject* parent)
     : QObject(parent), service_(service), limits_(limits) {
     clock_.start();
-    limits_.MaxConnections = Places(limits.MaxConnections);
     if (limits_.SearchThreads <= 0)
         limits_.SearchThreads = std::clamp(QThread::idealThreadCount(), 2, 8);
     // One thread more, for light searches only: however many heavy ones run, a small search
@@ -176,6 +176,7 @@ RetrievalServer::~RetrievalServer() {
 bool RetrievalServer::Listen(const QHostAddress& address, quint16 port, QString& error,
                              const QSslConfiguration& tls) {
     tls_ = tls;
+    limits_.MaxConnections = Places(limits_.MaxConnections, !tls_.localCertificate().isNull());
     server_ = std::make_unique<QTcpServer>();
     server_->setListenBacklogSize(kListenBacklog);
     if (!server_->listen(address, port)) {
@@ -201,14 +202,15 @@ bool RetrievalServer::Listen(const QHostAddress& address, quint16 port, QString&
     return false;
 }
 
-qint32 RetrievalServer::Places(qint32 asked) {
+qint32 RetrievalServer::Places(qint32 asked, bool tls) {
     if (asked > 0)
         return asked;
     qint64 most = kMostPlaces;
     const long pages = ::sysconf(_SC_PHYS_PAGES);
     const long pageSize = ::sysconf(_SC_PAGESIZE);
     if (pages > 0 && pageSize > 0)
-        most = std::min(most, qint64{pages} * pageSize / kPlacesMemoryShare / kPlaceBytes);
+        most = std::min(most, qint64{pages} * pageSize / kPlacesMemoryShare /
+                                  (tls ? kTlsPlaceBytes : kPlaceBytes));
     rlimit files{};
     if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
         const auto room = static_cast<qint64>(files.rlim_cur) - static_cast<qint64>(kOtherFiles);

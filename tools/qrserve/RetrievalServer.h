@@ -29,9 +29,9 @@ class SearchPool;
 // with one or two connections open at a time.
 struct ServerLimits {
     // The places for connections in all; 0: as many as memory and the open files allow
-    // (RetrievalServer::Places). When every place is taken, a client of an address that holds
-    // fewer than another may take the place of one of its connections, by ConnectionPlaces' one
-    // rule: the places are shared by address.
+    // (RetrievalServer::Places, as it listens). When every place is taken, a client of an address
+    // that holds fewer than another may take the place of one of its connections, by
+    // ConnectionPlaces' one rule: the places are shared by address.
     qint32 MaxConnections = 0;
     qint32 MaxPerAddress = 6;
     // Connections that have sent nothing yet wait outside the places, at most this many at once
@@ -93,11 +93,11 @@ public:
                               const QSslConfiguration& tls = {});
     quint16 Port() const { return server_->serverPort(); }
     // The places for connections: `asked` when given (above 0), else as many as an eighth of the
-    // memory holds at what a connection that has spoken costs the server (about 20 KiB) and half
-    // the open files allow (the other half for the connections that wait for their first bytes),
-    // from 64 to 100,000.
-    static qint32 Places(qint32 asked);
-    // The places this server holds.
+    // memory holds at what a connection that has spoken costs the server (about 20 KiB, over
+    // `tls` 112 KiB) and half the open files allow (the other half for the connections that wait
+    // for their first bytes), from 64 to 100,000.
+    static qint32 Places(qint32 asked, bool tls);
+    // The places this server holds, once listening.
     qint32 MostConnections() const { return limits_.MaxConnections; }
     QHostAddress Address() const { return server_->serverAddress(); }
 
