@@ -250,6 +250,31 @@ TEST(ConnectionPlacesTest, NothingIsRememberedOfAnAddressGone) {
     EXPECT_EQ(places.From(terminal), 0);
 }
 
+// One address holds fifty thousand connections (a site that lets one address hold many): each
+// newcomer of another address takes the place of its connection idle the longest, in turn, and
+// a step costs no pass over its connections (fifty thousand steps over fifty thousand would not
+// end within the test's time).
+TEST(ConnectionPlacesTest, OneAddressHoldingManyGivesWayInTurn) {
+    ConnectionPlaces places;
+    const QHostAddress many(QStringLiteral("127.3.0.1"));
+    constexpr quint32 kMany = 50000;
+    for (quint64 id = 1; id <= kMany; ++id) {
+        places.Add(id, many, static_cast<qint64>(id));
+        places.Asked(id, static_cast<qint64>(id));
+        places.Done(id, static_cast<qint64>(id));
+    }
+    for (quint32 n = 0; n < kMany / 2; ++n) {
+        const QHostAddress newcomer(quint32(0x0B000000 + n));
+        const ConnectionPlaces::Choice chosen =
+            places.GiveWay(newcomer, [](quint64) { return ConnectionPlaces::Seen::Nothing; });
+        ASSERT_EQ(chosen.Id, quint64{n} + 1) << n;
+        places.Remove(chosen.Id);
+        places.Add(kMany + 1 + n, newcomer, kMany + n);
+    }
+    EXPECT_EQ(places.From(many), static_cast<qint32>(kMany / 2));
+    EXPECT_EQ(places.Total(), static_cast<qint32>(kMany));
+}
+
 // The places an address holds follow its connections.
 TEST(ConnectionPlacesTest, CountsFollowTheConnections) {
     ConnectionPlaces places;

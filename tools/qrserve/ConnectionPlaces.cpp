@@ -1,58 +1,42 @@
 #include "tools/qrserve/ConnectionPlaces.h"
 
-ConnectionPlaces::ByCount& ConnectionPlaces::ordersOf(const QHostAddress& peer) {
-    const auto found = addresses_.constFind(peer);
-    return found != addresses_.constEnd() && found->Certified > 0 ? terminals_ : strangers_;
-}
-
-void ConnectionPlaces::unlist(quint64 id, const Entry& entry, qint32 count) {
-    if (!mayGiveWay(entry))
+void ConnectionPlaces::unrank(const Address& address) {
+    if (address.Idle.empty())
         return;
-    ByCount& orders = ordersOf(entry.Peer);
-    const auto order = orders.find(count);
-    if (order == orders.end())
+    const auto& [since, id] = *address.Idle.begin();
+    (address.Certified > 0 ? terminals_ : strangers_)
+        .erase({-static_cast<qint32>(address.Held.size()), since, id});
+}
+
+void ConnectionPlaces::rank(const Address& address) {
+    if (address.Idle.empty())
         return;
-    order->second.erase({entry.Since, id});
-    if (order->second.empty())
-        orders.erase(order);
+    const auto& [since, id] = *address.Idle.begin();
+    (address.Certified > 0 ? terminals_ : strangers_)
+        .emplace(-static_cast<qint32>(address.Held.size()), since, id);
 }
 
-void ConnectionPlaces::list(quint64 id, const Entry& entry, qint32 count) {
-    if (mayGiveWay(entry) && count > 0)
-        ordersOf(entry.Peer)[count].emplace(entry.Since, id);
+void ConnectionPlaces::unlist(quint64 id, const Entry& entry, Address& address) {
+    if (mayGiveWay(entry))
+        address.Idle.erase({entry.Since, id});
 }
 
-void ConnectionPlaces::recount(const Address& address, qint32 from, qint32 to) {
-    for (const quint64 id : address.Held) {
-        const Entry& entry = entries_.at(id);
-        unlist(id, entry, from);
-        list(id, entry, to);
-    }
-}
-
-void ConnectionPlaces::unlistAll(const Address& address) {
-    const auto count = static_cast<qint32>(address.Held.size());
-    for (const quint64 id : address.Held)
-        unlist(id, entries_.at(id), count);
-}
-
-void ConnectionPlaces::listAll(const Address& address) {
-    const auto count = static_cast<qint32>(address.Held.size());
-    for (const quint64 id : address.Held)
-        list(id, entries_.at(id), count);
+void ConnectionPlaces::list(quint64 id, const Entry& entry, Address& address) {
+    if (mayGiveWay(entry))
+        address.Idle.emplace(entry.Since, id);
 }
 
 void ConnectionPlaces::Add(quint64 id, const QHostAddress& peer, qint64 now) {
     if (entries_.count(id) != 0)
         return;
     Address& address = addresses_[peer];
-    const auto count = static_cast<qint32>(address.Held.size());
-    recount(address, count, count + 1);
+    unrank(address);
     address.Held.insert(id);
     // Its first bytes came with it: its first request has begun.
     const Entry& entry =
         entries_.emplace(id, Entry{peer, State::Idle, false, true, now}).first->second;
-    list(id, entry, count + 1);
+    list(id, entry, address);
+    rank(address);
 }
 
 void ConnectionPlaces::Remove(quint64 id) {
@@ -60,27 +44,18 @@ void ConnectionPlaces::Remove(quint64 id) {
     if (found == entries_.end())
         return;
     const auto address = addresses_.find(found->second.Peer);
-    if (address == addresses_.end()) {
-        entries_.erase(found);
-        return;
-    }
-    const auto count = static_cast<qint32>(address->Held.size());
-    unlist(id, found->second, count);
-    const bool certified = found->second.Certified;
-    entries_.erase(found);
-    address->Held.erase(id);
-    if (certified && address->Certified == 1) {
+    if (address != addresses_.end()) {
+        unrank(address.value());
+        unlist(id, found->second, address.value());
+        address->Held.erase(id);
         // Its last signed connection gone, the address is a stranger's again.
-        for (const quint64 other : address->Held)
-            unlist(other, entries_.at(other), count);
-        address->Certified = 0;
-        listAll(address.value());
-    } else {
-        address->Certified -= certified ? 1 : 0;
-        recount(address.value(), count, count - 1);
+        address->Certified -= found->second.Certified ? 1 : 0;
+        if (address->Held.empty())
+            addresses_.erase(address);
+        else
+            rank(address.value());
     }
-    if (address->Held.empty())
-        addresses_.erase(address);
+    entries_.erase(found);
 }
 
 void ConnectionPlaces::Spoke(quint64 id, qint64 now) {
@@ -89,11 +64,13 @@ void ConnectionPlaces::Spoke(quint64 id, qint64 now) {
         return;
     // A request's start is use; its further bytes are not.
     Entry& entry = found->second;
-    const qint32 count = From(entry.Peer);
-    unlist(id, entry, count);
+    Address& address = addresses_[entry.Peer];
+    unrank(address);
+    unlist(id, entry, address);
     entry.Begun = true;
     entry.Since = now;
-    list(id, entry, count);
+    list(id, entry, address);
+    rank(address);
 }
 
 void ConnectionPlaces::Asked(quint64 id, qint64 now) {
@@ -101,9 +78,12 @@ void ConnectionPlaces::Asked(quint64 id, qint64 now) {
     if (found == entries_.end() || found->second.In == State::Busy)
         return;
     Entry& entry = found->second;
-    unlist(id, entry, From(entry.Peer));
+    Address& address = addresses_[entry.Peer];
+    unrank(address);
+    unlist(id, entry, address);
     entry.In = State::Busy;
     entry.Since = now;
+    rank(address);
 }
 
 void ConnectionPlaces::Done(quint64 id, qint64 now) {
@@ -111,10 +91,13 @@ void ConnectionPlaces::Done(quint64 id, qint64 now) {
     if (found == entries_.end() || found->second.In != State::Busy)
         return;
     Entry& entry = found->second;
+    Address& address = addresses_[entry.Peer];
+    unrank(address);
     entry.In = State::Idle;
     entry.Begun = false;
     entry.Since = now;
-    list(id, entry, From(entry.Peer));
+    list(id, entry, address);
+    rank(address);
 }
 
 void ConnectionPlaces::Certified(quint64 id) {
@@ -123,11 +106,12 @@ void ConnectionPlaces::Certified(quint64 id) {
         return;
     Entry& entry = found->second;
     Address& address = addresses_[entry.Peer];
-    // Its address becomes a terminal's: its connections move to the terminals' orders.
-    unlistAll(address);
+    // Its address becomes a terminal's, or stays one.
+    unrank(address);
+    unlist(id, entry, address);
     entry.Certified = true;
     ++address.Certified;
-    listAll(address);
+    rank(address);
 }
 
 qint32 ConnectionPlaces::From(const QHostAddress& peer) const {
@@ -147,11 +131,10 @@ bool ConnectionPlaces::Terminal(const QHostAddress& peer) const {
     return found != addresses_.constEnd() && found->Certified > 0;
 }
 
-std::optional<quint64> ConnectionPlaces::first(const ByCount& orders, qint32 least) {
-    // The orders are never empty: the first is of the address holding the most.
-    if (orders.empty() || orders.begin()->first < least)
+std::optional<quint64> ConnectionPlaces::first(const std::set<Rank>& ranks, qint32 least) {
+    if (ranks.empty() || -std::get<0>(*ranks.begin()) < least)
         return std::nullopt;
-    return orders.begin()->second.begin()->second;
+    return std::get<2>(*ranks.begin());
 }
 
 ConnectionPlaces::Choice ConnectionPlaces::GiveWay(const QHostAddress& newcomer,

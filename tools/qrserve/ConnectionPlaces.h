@@ -3,9 +3,9 @@
 #include <QHash>
 #include <QHostAddress>
 #include <functional>
-#include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -28,9 +28,10 @@
 // still coming earn it nothing, and a slow link's request in pieces is as young as its first one.
 // Nothing is kept of an address once its last connection ends.
 //
-// Each step costs what one connection's does or its address's few, never a pass over all: the
-// connections that may give way are kept in order, in one list for each count an address may
-// hold. Times are milliseconds on the caller's clock.
+// Each step costs what one connection's does, never a pass over all, nor over an address's
+// connections: each address keeps its connections that may give way in order, and the addresses
+// are kept in order of what they hold and of their connection idle the longest. Times are
+// milliseconds on the caller's clock.
 class ConnectionPlaces final {
 public:
     using Seen = ConnectionLook::Seen;
@@ -73,7 +74,7 @@ public:
 
 private:
     enum class State { Idle, Busy };
-    // The connections that may give way, idle the longest first.
+    // Connections, idle the longest first.
     using Order = std::set<std::pair<qint64, quint64>>;
     struct Entry {
         QHostAddress Peer;
@@ -85,27 +86,28 @@ private:
     struct Address {
         std::set<quint64> Held;  // ids grow as connections come: the first come first
         qint32 Certified = 0;
+        Order Idle;  // its connections that may give way
     };
+    // An address by what it holds, the most first, and its connection idle the longest.
+    using Rank = std::tuple<qint32, qint64, quint64>;
     static bool mayGiveWay(const Entry& entry) {
         return entry.In == State::Idle && !entry.Certified;
     }
-    // The connection leaves, or enters, the order of its address's count.
-    void unlist(quint64 id, const Entry& entry, qint32 count);
-    void list(quint64 id, const Entry& entry, qint32 count);
-    // Moves the address's connections from the order of one count to that of another.
-    void recount(const Address& address, qint32 from, qint32 to);
-    // Moves them all out of their orders, or back in.
-    void unlistAll(const Address& address);
-    void listAll(const Address& address);
-    using ByCount = std::map<qint32, Order, std::greater<>>;
-    // The orders a connection of `peer` is kept in: a terminal's or a stranger's.
-    ByCount& ordersOf(const QHostAddress& peer);
-    static std::optional<quint64> first(const ByCount& orders, qint32 least);
+    // The address leaves, or takes again, its rank among the strangers or the terminals: every
+    // change of what it holds comes between the two.
+    void unrank(const Address& address);
+    void rank(const Address& address);
+    // The connection leaves, or joins, its address's that may give way.
+    static void unlist(quint64 id, const Entry& entry, Address& address);
+    static void list(quint64 id, const Entry& entry, Address& address);
+    // The connection idle the longest of the address that holds the most among `ranks`, if it
+    // holds `least` or more.
+    static std::optional<quint64> first(const std::set<Rank>& ranks, qint32 least);
 
     std::unordered_map<quint64, Entry> entries_;
     QHash<QHostAddress, Address> addresses_;
-    // By the count their address holds, the most first: the strangers' connections, and the
+    // The addresses that have a connection that may give way: the strangers', and the
     // terminals' apart.
-    ByCount strangers_;
-    ByCount terminals_;
+    std::set<Rank> strangers_;
+    std::set<Rank> terminals_;
 };
