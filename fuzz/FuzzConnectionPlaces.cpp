@@ -1,32 +1,30 @@
 // Drives the server's places (ConnectionPlaces) by a script of events, one or two bytes each:
 // connections come from a few addresses, send whole requests, finish their replies, begin next
-// ones, leave or are closed by their clients, time passes, and newcomers ask for a place in a full
-// server. A small model of its own, a plain list walked whole at every step, says which connection
-// the rule gives up; the target aborts when the places choose another, put out a terminal's
-// connection within its share, shelter one past every proof and grace, look at more than one
-// connection for a newcomer, or count an address's connections otherwise than the model.
+// ones, show a signed certificate, leave or are closed by their clients, time passes, and
+// newcomers ask for a place in a full server. A small model of its own, a plain list walked whole
+// at every step and counted afresh, says which connection the rule gives up; the target aborts
+// when the places choose another, put out a busy or certified connection, refuse a newcomer that
+// an address holding more owes a place, look at more than one connection for a newcomer, keep an
+// address with no connection, or count an address's connections otherwise than the model.
 #include <QHostAddress>
 #include <algorithm>
 #include <cstdlib>
-#include <map>
-#include <set>
+#include <tuple>
 #include <vector>
 
 #include "tools/qrserve/ConnectionPlaces.h"
 
 namespace {
 
-constexpr qint32 kShare = 2;
-constexpr qint64 kGraceMs = 2000;
-constexpr qint64 kProofMs = 120000;
 constexpr int kAddresses = 6;
 
 // What the model knows of a connection.
 struct Held {
     quint64 Id = 0;
     int Peer = 0;
-    enum { FirstRequest, Busy, Idle } In = FirstRequest;
-    qint64 Came = 0;
+    bool Busy = false;
+    bool Begun = true;  // bytes of a request came since its last reply
+    bool Signed = false;
     qint64 IdleSince = 0;
     bool Closed = false;
 };
@@ -44,52 +42,47 @@ const QHostAddress& address(int peer) {
 class Model {
 public:
     std::vector<Held> Connections;  // in the order they came
-    std::map<int, qint64> LastAsked;
 
-    bool Terminal(int peer, qint64 now) const {
-        const auto found = LastAsked.find(peer);
-        return found != LastAsked.end() && now - found->second <= kProofMs;
+    int Count(int peer) const {
+        int count = 0;
+        for (const Held& held : Connections)
+            count += held.Peer == peer ? 1 : 0;
+        return count;
     }
-    // Among the first `kShare` of a terminal's connections.
-    bool Protected(const Held& held, qint64 now) const {
-        if (!Terminal(held.Peer, now))
-            return false;
-        int before = 0;
-        for (const Held& other : Connections) {
-            if (other.Id == held.Id)
-                return before < kShare;
-            if (other.Peer == held.Peer)
-                ++before;
+    bool Signed(int peer) const {
+        for (const Held& held : Connections) {
+            if (held.Peer == peer && held.Signed)
+                return true;
         }
         return false;
     }
-    // The rule, by a walk over all: the oldest first request not yet whole (closed by its client:
-    // freed; for a stranger only past its grace), else the one idle the longest; never one of a
-    // terminal's share, never one under way.
-    ConnectionPlaces::Choice Expected(int newcomer, qint64 now) const {
-        const Held* first = nullptr;
-        const Held* idle = nullptr;
+    // Whether the connection may give way to a newcomer of `newcomer` at all: a stranger's to
+    // a terminal's newcomer, or to one whose address holds fewer; a terminal's only to another
+    // terminal's that holds fewer.
+    bool Owes(const Held& held, int newcomer) const {
+        if (held.Busy || held.Signed || held.Peer == newcomer)
+            return false;
+        const bool more = Count(held.Peer) > Count(newcomer);
+        if (Signed(held.Peer))
+            return Signed(newcomer) && more;
+        return Signed(newcomer) || more;
+    }
+    // The rule, by a walk over all: of those that owe the newcomer a place, a stranger's before
+    // a terminal's, then one of the address that holds the most, idle the longest (the first to
+    // come of those idle as long).
+    ConnectionPlaces::Choice Expected(int newcomer) const {
+        const Held* best = nullptr;
+        const auto rank = [this](const Held& held) {
+            return std::make_tuple(Signed(held.Peer), -Count(held.Peer), held.IdleSince, held.Id);
+        };
         for (const Held& held : Connections) {
-            if (Protected(held, now))
-                continue;
-            if (held.In == Held::FirstRequest &&
-                (first == nullptr ||
-                 std::make_pair(held.Came, held.Id) < std::make_pair(first->Came, first->Id)))
-                first = &held;
-            if (held.In == Held::Idle &&
-                (idle == nullptr || std::make_pair(held.IdleSince, held.Id) <
-                                        std::make_pair(idle->IdleSince, idle->Id)))
-                idle = &held;
+            if (Owes(held, newcomer) && (best == nullptr || rank(held) < rank(*best)))
+                best = &held;
         }
-        if (first != nullptr) {
-            if (first->Closed)
-                return {first->Id, ConnectionPlaces::Why::Closed};
-            if (Terminal(newcomer, now) || now - first->Came >= kGraceMs)
-                return {first->Id, ConnectionPlaces::Why::FirstRequest};
-        }
-        if (idle != nullptr)
-            return {idle->Id, ConnectionPlaces::Why::Idle};
-        return {};
+        if (best == nullptr)
+            return {};
+        return {best->Id,
+                best->Closed ? ConnectionPlaces::Why::Closed : ConnectionPlaces::Why::Share};
     }
     Held* Find(quint64 id) {
         for (Held& held : Connections) {
@@ -105,26 +98,31 @@ public:
     }
 };
 
-// The places and the model agree on every address's connections.
-void CheckCounts(ConnectionPlaces& places, const Model& model) {
+// The places and the model agree on every address's connections, and keep no other address.
+void CheckCounts(const ConnectionPlaces& places, const Model& model) {
     if (places.Total() != static_cast<qint32>(model.Connections.size()))
         std::abort();
+    int holding = 0;
     for (int peer = 0; peer < kAddresses; ++peer) {
         std::vector<quint64> held;
         for (const Held& one : model.Connections) {
             if (one.Peer == peer)
                 held.push_back(one.Id);
         }
+        holding += held.empty() ? 0 : 1;
         if (places.Of(address(peer)) != held ||
-            places.From(address(peer)) != static_cast<qint32>(held.size()))
+            places.From(address(peer)) != static_cast<qint32>(held.size()) ||
+            places.Terminal(address(peer)) != model.Signed(peer))
             std::abort();
     }
+    if (places.Addresses() != holding)
+        std::abort();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    ConnectionPlaces places(kShare, kGraceMs, kProofMs);
+    ConnectionPlaces places;
     Model model;
     quint64 lastId = 0;
     qint64 now = 0;
@@ -139,34 +137,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     while (at < size) {
         const uint8_t op = next();
-        switch (op % 8) {
+        switch (op % 9) {
             case 0: {  // a connection that spoke takes a place
                 const int peer = next() % kAddresses;
                 places.Add(++lastId, address(peer), now);
-                model.Connections.push_back(Held{lastId, peer, Held::FirstRequest, now, 0, false});
+                model.Connections.push_back(Held{lastId, peer, false, true, false, now, false});
                 break;
             }
             case 1:  // a whole request came
                 if (Held* held = pick()) {
                     places.Asked(held->Id, now);
-                    held->In = Held::Busy;
-                    model.LastAsked[held->Peer] = now;
+                    held->Busy = true;
                 }
                 break;
             case 2:  // its reply went out whole
                 if (Held* held = pick()) {
                     places.Done(held->Id, now);
-                    if (held->In == Held::Busy) {
-                        held->In = Held::Idle;
+                    if (held->Busy) {
+                        held->Busy = false;
+                        held->Begun = false;
                         held->IdleSince = now;
                     }
                 }
                 break;
-            case 3:  // bytes of a next request came
+            case 3:  // bytes of a next request came: only the first after a reply count
                 if (Held* held = pick()) {
-                    places.Spoke(held->Id);
-                    if (held->In == Held::Idle)
-                        held->In = Held::Busy;
+                    places.Spoke(held->Id, now);
+                    if (!held->Busy && !held->Begun) {
+                        held->Begun = true;
+                        held->IdleSince = now;
+                    }
                 }
                 break;
             case 4:  // it ended, seen by the event loop
@@ -180,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const int peer = next() % kAddresses;
                 qint32 looks = 0;
                 const ConnectionPlaces::Choice chosen =
-                    places.GiveWay(address(peer), now, [&](quint64 id) {
+                    places.GiveWay(address(peer), [&](quint64 id) {
                         ++looks;
                         const Held* held = model.Find(id);
                         // A look at a connection it does not hold.
@@ -189,44 +189,47 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         return held->Closed ? ConnectionPlaces::Seen::Closed
                                             : ConnectionPlaces::Seen::Nothing;
                     });
-                const ConnectionPlaces::Choice expected = model.Expected(peer, now);
+                const ConnectionPlaces::Choice expected = model.Expected(peer);
                 if (looks > 1 || chosen.Id != expected.Id || chosen.Reason != expected.Reason)
                     std::abort();
                 if (chosen.Reason != ConnectionPlaces::Why::None) {
                     const Held* held = model.Find(chosen.Id);
-                    // A terminal's share, or a request under way, put out.
-                    if (held == nullptr || model.Protected(*held, now) || held->In == Held::Busy)
+                    // A busy or certified connection put out, or one of an address that
+                    // holds no more than the newcomer's for a stranger.
+                    if (held == nullptr || held->Busy || held->Signed ||
+                        (!model.Signed(peer) && (model.Count(held->Peer) <= model.Count(peer) ||
+                                                 model.Signed(held->Peer))))
                         std::abort();
                     places.Remove(chosen.Id);
                     model.Remove(chosen.Id);
+                    // The newcomer takes the place.
+                    places.Add(++lastId, address(peer), now);
+                    model.Connections.push_back(Held{lastId, peer, false, true, false, now, false});
                 } else {
-                    // Nothing gives way only while every connection is a terminal's share, under
-                    // way, or a first request within its grace: no shelter outlasts them.
+                    // Refused only while every connection of an address holding more is busy
+                    // or certified.
                     for (const Held& held : model.Connections) {
-                        if (!model.Protected(held, now) && held.In == Held::Idle)
-                            std::abort();
-                        if (!model.Protected(held, now) && held.In == Held::FirstRequest &&
-                            now - held.Came >= kGraceMs)
+                        if (model.Owes(held, peer))
                             std::abort();
                     }
                 }
                 break;
             }
-            case 6: {  // time passes: up to a grace in steps, or past a proof
-                const uint8_t step = next();
-                now += step < 200 ? step * 20 : (step - 199) * (kProofMs / 20);
+            case 6:  // time passes
+                now += next();
                 break;
-            }
             case 7:  // its client closed it, the event loop has not seen it yet
                 if (Held* held = pick())
                     held->Closed = true;
                 break;
+            case 8:  // its client showed a signed certificate
+                if (Held* held = pick()) {
+                    places.Certified(held->Id);
+                    held->Signed = true;
+                }
+                break;
         }
         CheckCounts(places, model);
-        for (int peer = 0; peer < kAddresses; ++peer) {
-            if (places.Terminal(address(peer), now) != model.Terminal(peer, now))
-                std::abort();
-        }
     }
     return 0;
 }

@@ -1724,18 +1724,21 @@ TEST(QrServeCapsTest, ConnectionsAreCappedInAllAndPerAddress) {
     ASSERT_TRUE(first.Reply(status, reply));
     EXPECT_EQ(status, 0);
     EXPECT_FALSE(silent.ClosedByServer(200));
-    // Every place works now: a new address's request is refused, and so is one of an address
-    // already served.
+    // Every place is taken now: a new address takes the place of the connection idle the longest
+    // of the address holding two, while one of an address holding as many as the others is
+    // refused.
     RawClient fourth(site.Port(), "127.0.0.3");
     ASSERT_TRUE(fourth.Connected());
     ASSERT_EQ(fourth.Send(keyLoadFrame(1)), keyLoadFrame(1).size());
-    EXPECT_TRUE(fourth.ClosedByServer());
+    ASSERT_TRUE(fourth.Reply(status, reply));
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(second.ClosedByServer());
     RawClient again(site.Port(), "127.0.0.2");
     ASSERT_TRUE(again.Connected());
     ASSERT_EQ(again.Send(keyLoadFrame(1)), keyLoadFrame(1).size());
     EXPECT_TRUE(again.ClosedByServer());
-    ASSERT_EQ(second.Send(keyLoadFrame(2)), keyLoadFrame(2).size());
-    ASSERT_TRUE(second.Reply(status, reply));
+    ASSERT_EQ(first.Send(keyLoadFrame(2)), keyLoadFrame(2).size());
+    ASSERT_TRUE(first.Reply(status, reply));
     EXPECT_EQ(status, 0);
 }
 
@@ -1795,12 +1798,13 @@ TEST(QrServeCapsTest, IdleConnectionsFromAFewAddressesLeaveANewAddressServed) {
 }
 
 // Eleven addresses hold every place with connections that each sent a request and then went
-// idle: a new address still gets in, in the place of the connection idle the longest beyond its
-// terminal's share of two, and is served; the terminals' first two keep theirs.
+// idle: a new address still gets in, in the place of the connection idle the longest of the
+// addresses that hold the most, and is served; the others keep theirs.
 TEST(QrServeCapsTest, ConnectionsThatSentARequestLeaveANewAddressServed) {
     DemoSite site;
     QString error;
-    ASSERT_TRUE(site.Build(error) && site.Start(error)) << error.toStdString();
+    ASSERT_TRUE(site.Build(error) && site.Start(error, {"--max-connections", "64"}))
+        << error.toStdString();
     std::vector<std::unique_ptr<RawClient>> held;
     qint32 status = -1;
     QByteArray reply;
@@ -1815,25 +1819,23 @@ TEST(QrServeCapsTest, ConnectionsThatSentARequestLeaveANewAddressServed) {
             ASSERT_EQ(status, 0);
         }
     }
-    // The last address's connections worked most recently: its first one is idle the shortest.
-    ASSERT_EQ(held[63]->Send(keyLoadFrame(2)), keyLoadFrame(2).size());
-    ASSERT_TRUE(held[63]->Reply(status, reply));
     RawClient newcomer(site.Port(), "127.0.12.1");
     ASSERT_TRUE(newcomer.Connected());
     ASSERT_EQ(newcomer.Send(keyLoadFrame(3)), keyLoadFrame(3).size());
     ASSERT_TRUE(newcomer.Reply(status, reply));
     EXPECT_EQ(status, 0);
-    // The one that gave way: the third connection of the first address, idle the longest of
-    // those beyond a terminal's share.
-    EXPECT_TRUE(held[2]->ClosedByServer());
-    for (const size_t first : {0, 1}) {
-        ASSERT_EQ(held[first]->Send(keyLoadFrame(4)), keyLoadFrame(4).size());
-        ASSERT_TRUE(held[first]->Reply(status, reply));
+    // The one that gave way: the first address's first connection, idle the longest of those of
+    // the addresses holding six; the last address's four, idle shorter, are not looked at.
+    EXPECT_TRUE(held[0]->ClosedByServer());
+    for (const size_t other : {1, 6, 60}) {
+        ASSERT_EQ(held[other]->Send(keyLoadFrame(4)), keyLoadFrame(4).size());
+        ASSERT_TRUE(held[other]->Reply(status, reply));
         EXPECT_EQ(status, 0);
     }
     const QString log = QString::fromUtf8(site.ErrorOutput());
     EXPECT_TRUE(log.contains("127.0.11.1:")) << log.toStdString();
-    EXPECT_TRUE(log.contains("beyond its address's share, and 127.0.12.1")) << log.toStdString();
+    EXPECT_TRUE(log.contains("its address holding 6 of the places, and 127.0.12.1"))
+        << log.toStdString();
     EXPECT_FALSE(log.contains("127.0.12.1: refused")) << log.toStdString();
 }
 
@@ -1875,8 +1877,7 @@ TEST(QrServeCapsTest, AFullServerServesATerminalsSecondConnection) {
     ASSERT_EQ(third.Send(keyLoadFrame(5)), keyLoadFrame(5).size());
     EXPECT_TRUE(third.ClosedByServer());
     const QString log = QString::fromUtf8(site.ErrorOutput());
-    EXPECT_TRUE(log.contains("of an address with fewer than 2 open, needed its place"))
-        << log.toStdString();
+    EXPECT_TRUE(log.contains("of an address holding 1 needed its place")) << log.toStdString();
 }
 
 // A server full in all (`--max-connections`), or the terminal's address at its share
@@ -1921,9 +1922,9 @@ TEST(QrServeCapsTest, ATerminalsNextConnectionFindsItsAddresssShare) {
     nextConnectionFindsTheLastOnesPlace({"--max-connections", "64", "--max-per-address", "2"});
 }
 
-// The server is full when a new address comes: an idle connection beyond its terminal's share
-// gives way, not the one whose client is part-way through sending a request, though it came
-// first; that request is answered once it is whole.
+// The server is full when a new address comes: the connection idle the longest gives way, not
+// the one whose client began a request after it went idle and is part-way through sending it;
+// that request is answered once it is whole.
 TEST(QrServeCapsTest, AConnectionPartWayThroughARequestKeepsItsPlace) {
     DemoSite site;
     QString error;
@@ -1931,9 +1932,6 @@ TEST(QrServeCapsTest, AConnectionPartWayThroughARequestKeepsItsPlace) {
                 site.Start(error, {"--max-connections", "3", "--max-per-address", "3"}))
         << error.toStdString();
     const QByteArray frame = keyLoadFrame(5);
-    RawClient slow(site.Port(), "127.0.14.1");
-    ASSERT_TRUE(slow.Connected());
-    ASSERT_EQ(slow.Send(frame.left(frame.size() - 4)), frame.size() - 4);
     qint32 status = -1;
     QByteArray reply;
     std::vector<std::unique_ptr<RawClient>> idle;
@@ -1943,23 +1941,32 @@ TEST(QrServeCapsTest, AConnectionPartWayThroughARequestKeepsItsPlace) {
         ASSERT_EQ(idle.back()->Send(keyLoadFrame(1)), keyLoadFrame(1).size());
         ASSERT_TRUE(idle.back()->Reply(status, reply));
     }
+    RawClient slow(site.Port(), "127.0.14.1");
+    ASSERT_TRUE(slow.Connected());
+    ASSERT_EQ(slow.Send(frame.left(frame.size() - 4)), frame.size() - 4);
+    // Its place taken before the newcomer comes.
+    QDeadlineTimer placed(10000);
+    QByteArray before;
+    while ((before += site.ErrorOutput()).count("connected (") < 3 && !placed.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     RawClient newcomer(site.Port(), "127.0.14.2");
     ASSERT_TRUE(newcomer.Connected());
     ASSERT_EQ(newcomer.Send(keyLoadFrame(2)), keyLoadFrame(2).size());
     ASSERT_TRUE(newcomer.Reply(status, reply));
     EXPECT_EQ(status, 0);
-    EXPECT_TRUE(idle[1]->ClosedByServer());
+    EXPECT_TRUE(idle[0]->ClosedByServer());
     ASSERT_EQ(slow.Send(frame.right(4)), 4);
     ASSERT_TRUE(slow.Reply(status, reply));
     EXPECT_EQ(status, 0);
-    ASSERT_EQ(idle[0]->Send(keyLoadFrame(3)), keyLoadFrame(3).size());
-    ASSERT_TRUE(idle[0]->Reply(status, reply));
+    ASSERT_EQ(idle[1]->Send(keyLoadFrame(3)), keyLoadFrame(3).size());
+    ASSERT_TRUE(idle[1]->Reply(status, reply));
     EXPECT_EQ(status, 0);
 }
 
 // Addresses that each begin the largest search a frame takes and never end it hold every place
-// but a working terminal's: once their grace for a slow link is over, a new address finds one,
-// that of the oldest of them, and is served; the terminal keeps its connection.
+// but a working terminal's: a new address is given a place at once, that of the connection idle
+// the longest, and is served; so is the terminal's next connection, whose address then holds
+// fewer than theirs.
 TEST(QrServeCapsTest, RequestsBegunAndNeverEndedLeaveANewAddressAPlace) {
     DemoSite site;
     QString error;
@@ -1968,22 +1975,22 @@ TEST(QrServeCapsTest, RequestsBegunAndNeverEndedLeaveANewAddressAPlace) {
         << error.toStdString();
     qint32 status = -1;
     QByteArray reply;
-    RawClient terminal(site.Port(), "127.0.16.1");
-    ASSERT_TRUE(terminal.Connected());
-    ASSERT_EQ(terminal.Send(keyLoadFrame(1)), keyLoadFrame(1).size());
-    ASSERT_TRUE(terminal.Reply(status, reply));
+    auto terminal = std::make_unique<RawClient>(site.Port(), "127.0.16.1");
+    ASSERT_TRUE(terminal->Connected());
+    ASSERT_EQ(terminal->Send(keyLoadFrame(1)), keyLoadFrame(1).size());
+    ASSERT_TRUE(terminal->Reply(status, reply));
+    (void)site.ErrorOutput();
     const QByteArray begun =
         frameHeader(RemoteRequest::QRC_QUERY, KxRegSvr::TcpFrame::kMaxRequestBody - 4) +
         QByteArray(64 << 10, 'x');
     std::vector<std::unique_ptr<RawClient>> hostile;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         ASSERT_NO_FATAL_FAILURE(ClientSentFrom(site.Port(), "127.0.16.", 10 + i, begun, hostile));
-    // Once the server has given them their places, their grace (two seconds) runs out.
-    QDeadlineTimer placed(30000);
-    QByteArray before;
-    while ((before += site.ErrorOutput()).count("connected (") < 4 && !placed.hasExpired())
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+        // Each in its place before the next comes: they came in this order.
+        QDeadlineTimer placed(30000);
+        while (!site.ErrorOutput().contains("connected (") && !placed.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     std::vector<std::unique_ptr<RawClient>> newcomers;
     for (int i = 0; i < 2; ++i) {
         ASSERT_NO_FATAL_FAILURE(
@@ -1991,15 +1998,66 @@ TEST(QrServeCapsTest, RequestsBegunAndNeverEndedLeaveANewAddressAPlace) {
         ASSERT_TRUE(newcomers.back()->Reply(status, reply)) << i;
         EXPECT_EQ(status, 0);
     }
-    // The oldest two gave way, the youngest holds on.
+    // The terminal's connection, idle since before they came, gave way, and the oldest of them.
+    EXPECT_TRUE(terminal->ClosedByServer());
     EXPECT_TRUE(hostile[0]->ClosedByServer());
+    EXPECT_FALSE(hostile[1]->ClosedByServer(200));
+    // Its next connection finds a place, in that of the oldest left.
+    terminal = std::make_unique<RawClient>(site.Port(), "127.0.16.1");
+    ASSERT_EQ(terminal->Send(keyLoadFrame(3)), keyLoadFrame(3).size());
+    ASSERT_TRUE(terminal->Reply(status, reply));
+    EXPECT_EQ(status, 0);
     EXPECT_TRUE(hostile[1]->ClosedByServer());
     EXPECT_FALSE(hostile[2]->ClosedByServer(200));
-    ASSERT_EQ(terminal.Send(keyLoadFrame(3)), keyLoadFrame(3).size());
-    ASSERT_TRUE(terminal.Reply(status, reply));
-    EXPECT_EQ(status, 0);
-    const QString log = QString::fromUtf8(before + site.ErrorOutput());
-    EXPECT_TRUE(log.contains("its first request had not come whole")) << log.toStdString();
+}
+
+// A few addresses that flood the server, as any stranger can, cannot keep a new client out:
+// eight addresses each hold two connections that sent a request and went idle, as many as the
+// places; then forty addresses each send one byte and stop. A new address is served each time,
+// and so is a working terminal's next connection.
+TEST(QrServeCapsTest, AFewFloodingAddressesCannotKeepOutANewClient) {
+    DemoSite site;
+    QString error;
+    ASSERT_TRUE(site.Build(error) && site.Start(error, {"--max-connections", "16"}))
+        << error.toStdString();
+    qint32 status = -1;
+    QByteArray reply;
+    std::vector<std::unique_ptr<RawClient>> proving;
+    for (int a = 0; a < 8; ++a) {
+        const std::string from = "127.0.25." + std::to_string(a + 1);
+        for (int i = 0; i < 2; ++i) {
+            proving.push_back(std::make_unique<RawClient>(site.Port(), from.c_str()));
+            ASSERT_EQ(proving.back()->Send(keyLoadFrame(1)), keyLoadFrame(1).size());
+            ASSERT_TRUE(proving.back()->Reply(status, reply));
+        }
+    }
+    const auto served = [&](const char* from, qint32 key) {
+        RawClient client(site.Port(), from);
+        qint32 got = -1;
+        return client.Send(keyLoadFrame(key)) == keyLoadFrame(key).size() &&
+               client.Reply(got, reply) && got == 0;
+    };
+    EXPECT_TRUE(served("127.0.26.1", 2));
+    // A terminal's session, and its operations' connection beside it.
+    RawClient session(site.Port(), "127.0.26.2");
+    ASSERT_EQ(session.Send(keyLoadFrame(3)), keyLoadFrame(3).size());
+    ASSERT_TRUE(session.Reply(status, reply));
+    EXPECT_TRUE(served("127.0.26.2", 4));
+    {
+        AddressFlood flood(site.Port(), 40, QByteArray(1, 'Q'), 27);
+        ASSERT_TRUE(flood.WaitClosedByServer(16, 30000)) << "the flood never filled the places";
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const std::string from = "127.0.26." + std::to_string(10 + attempt);
+            EXPECT_TRUE(served(from.c_str(), 5 + attempt)) << attempt;
+        }
+        EXPECT_TRUE(served("127.0.26.2", 10));
+    }
+    const QString log = QString::fromUtf8(site.ErrorOutput());
+    for (const QString& line : log.split(u'\n')) {
+        if (line.startsWith(QLatin1String("qrserve: 127.0.26."))) {
+            EXPECT_FALSE(line.contains(QLatin1String("refused"))) << line.toStdString();
+        }
+    }
 }
 
 // A thousand addresses open connections one after another (as one IPv6 /64 may) while a
@@ -2587,6 +2645,7 @@ TEST_F(QrServeTest, ALargeSearchHeldLeavesASmallSearchAnswered) {
     RetrievalService service(s().local, {}, s().site.Path("tmp"));
     ServerLimits limits;
     limits.SearchThreads = 2;
+    limits.MaxConnections = 64;
     RetrievalServer server(service, limits);
     const QByteArray large = searchFrame(sameRows(12000, "zq"));
     ASSERT_GT(large.size(), 512 << 10);
@@ -2647,6 +2706,7 @@ TEST_F(QrServeTest, LargeSearchesLeftByClosedConnectionsAreLetGo) {
     RetrievalService service(s().local, {}, s().site.Path("tmp"));
     ServerLimits limits;
     limits.SearchThreads = 2;
+    limits.MaxConnections = 64;
     RetrievalServer server(service, limits);
     const QByteArray large = searchFrame(sameRows(12000, "zq"));
     ASSERT_GT(large.size(), 512 << 10);
@@ -2703,7 +2763,7 @@ TEST_F(QrServeTest, LargeSearchesLeftByClosedConnectionsAreLetGo) {
             return;
         lines = log.readAll();
         seenClosed = lines.count("closed by the client");
-        putOut = lines.count("its first request had not come whole");
+        putOut = lines.count("needed its place");
         if (putOut > 0 || (sent.load() && seenClosed >= kLeavers))
             loop.quit();
     });
@@ -3411,6 +3471,31 @@ QStringList usual(DemoSite& site, const QString& files) {
     return {"--ini", site.ServerIni(), "--key-file", site.Path("qr.key"), "--files", files};
 }
 
+// Section QRSERVE with a certificate of its own, valid from `start` to `end` (as openssl writes
+// them, "20200101000000Z"), made by openssl in the site's folder with its key.
+QString datedTls(DemoSite& site, const char* start, const char* end) {
+    const QString folder = site.Path("dated");
+    (void)QDir().mkpath(folder);
+    (void)writeBytes(folder + "/index.txt", {});
+    (void)writeBytes(folder + "/serial", "01\n");
+    (void)writeBytes(folder + "/ca.cnf",
+                     "[ca]\ndefault_ca=CA\n[CA]\ndatabase=index.txt\nserial=serial\n"
+                     "new_certs_dir=.\ndefault_md=sha256\npolicy=p\n[p]\ncommonName=supplied\n");
+    const auto run = [&folder](const QStringList& arguments) {
+        QProcess openssl;
+        openssl.setWorkingDirectory(folder);
+        openssl.start(QStringLiteral("openssl"), arguments);
+        return openssl.waitForFinished(60000) && openssl.exitCode() == 0;
+    };
+    if (!run({"req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", "dated.key", "-out",
+              "dated.csr", "-subj", "/CN=localhost"}) ||
+        !run({"ca", "-batch", "-config", "ca.cnf", "-selfsign", "-keyfile", "dated.key", "-in",
+              "dated.csr", "-out", "dated.crt", "-startdate", start, "-enddate", end}))
+        return {};
+    return QStringLiteral("[QRSERVE]\r\nCertificate=%1/dated.crt\r\nPrivateKey=%1/dated.key\r\n")
+        .arg(folder);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Folders, QrServeBadStartTest,
     ::testing::Values(
@@ -3476,6 +3561,20 @@ INSTANTIATE_TEST_SUITE_P(
                      return usual(s, s.Files());
                  },
                  "workstation.key\" (PrivateKey of section QRSERVE) and the certificate \""},
+        // A certificate out of its dates fails every handshake: the server does not start, and
+        // says which setting names it and when it ran out.
+        BadStart{"certificate_expired",
+                 [](DemoSite& s) {
+                     (void)s.AddServerSettings(datedTls(s, "20200101000000Z", "20210101000000Z"));
+                     return usual(s, s.Files());
+                 },
+                 "dated.crt\" (Certificate of section QRSERVE) expired on 2021-01-01"},
+        BadStart{"certificate_not_yet_valid",
+                 [](DemoSite& s) {
+                     (void)s.AddServerSettings(datedTls(s, "20990101000000Z", "21000101000000Z"));
+                     return usual(s, s.Files());
+                 },
+                 "dated.crt\" (Certificate of section QRSERVE) is not valid before 2099-01-01"},
         BadStart{"client_certificates_missing",
                  [](DemoSite& s) {
                      (void)s.AddServerSettings(
@@ -4011,8 +4110,8 @@ TEST(QrServeFloodTest, ATerminalComingAfterSilentAddressesIsServed) {
 }
 
 // Addresses that each send one byte and stop, beside a terminal whose new connections send their
-// first request in two pieces 200 ms apart: the places turn over faster than its pieces come,
-// and none of its connections gives way to them.
+// first request in two pieces 200 ms apart: the places outnumber the addresses, the flood's
+// connections end at the frame's time-out, and none of the terminal's gives way to them.
 TEST(QrServeFloodTest, OneByteAddressesLeaveATerminalOnASlowLinkServed) {
     terminalBesideSilentAddresses(false, 1, 200);
 }

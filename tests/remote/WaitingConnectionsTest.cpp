@@ -54,6 +54,13 @@ public:
         waiting_.Add(ends[0], QHostAddress(QString::fromLatin1(peer)),
                      static_cast<quint16>(clients_.size()));
     }
+    // A new connection from `peer` with `bytes` sent with it.
+    void ConnectSending(const char* peer, const QByteArray& bytes) {
+        Connect(peer);
+        ASSERT_EQ(::send(client(static_cast<quint16>(clients_.size())), bytes.constData(),
+                         static_cast<size_t>(bytes.size()), MSG_NOSIGNAL),
+                  bytes.size());
+    }
     void Speak(quint16 port) { ASSERT_EQ(::send(client(port), "x", 1, MSG_NOSIGNAL), 1); }
     void Hang(quint16 port) {
         ::close(client(port));
@@ -196,6 +203,62 @@ TEST(WaitingConnectionsTest, ATerminalsConnectionGoesBeforeTheStrangersThatSpoke
     EXPECT_EQ(line.Waiting().From(QHostAddress(QString::fromLatin1(kFirst))), 0);
     EXPECT_TRUE(line.Closed.empty());
 }
+
+// Strangers that each sent one byte of a TLS hello wait, more than a turn hands on: a newcomer
+// whose first message came whole (a request frame, a TLS record) goes before them, one that sent
+// only part of its own waits behind them all.
+struct FirstMessageCase {
+    const char* Name;
+    QByteArray Bytes;
+    bool First;  // handed on before the strangers still waiting
+};
+
+class FirstMessageTest : public testing::TestWithParam<FirstMessageCase> {};
+
+TEST_P(FirstMessageTest, AWholeFirstMessageGoesBeforePartOfOne) {
+    Line line(1000);
+    constexpr quint16 kStrangers = 200;
+    for (quint16 s = 0; s < kStrangers; ++s)
+        line.Connect(kFirst, false);
+    for (quint16 s = 1; s <= kStrangers; ++s)
+        line.Speak(s);
+    // The kernel tells of them all in one turn: a burst goes on, the others wait.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !line.HandedOn.empty(); }, 5000));
+    ASSERT_LT(line.HandedOn.size(), size_t{kStrangers});
+    ASSERT_NO_FATAL_FAILURE(line.ConnectSending(kSecond, GetParam().Bytes));
+    constexpr quint16 kNewcomer = kStrangers + 1;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line.HandedOn.size() == kNewcomer; }, 5000));
+    const auto at = std::find(line.HandedOn.begin(), line.HandedOn.end(), kNewcomer);
+    ASSERT_NE(at, line.HandedOn.end());
+    if (GetParam().First) {
+        EXPECT_LT(at - line.HandedOn.begin(), static_cast<std::ptrdiff_t>(kStrangers));
+    } else {
+        EXPECT_EQ(at - line.HandedOn.begin(), static_cast<std::ptrdiff_t>(kStrangers));
+    }
+    EXPECT_TRUE(line.Closed.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WaitingConnections, FirstMessageTest,
+    testing::Values(
+        // "QRF1", a body of 6 bytes: the command 10001 and two bytes of packet.
+        FirstMessageCase{"AWholeRequest",
+                         QByteArray("QRF1\x06\x00\x00\x00\x11\x27\x00\x00\x00\x00", 14), true},
+        // A handshake record of 3 bytes, TLS 1.0 on its header.
+        FirstMessageCase{"AWholeTlsRecord",
+                         QByteArray("\x16\x03\x01\x00\x03"
+                                    "abc",
+                                    8),
+                         true},
+        FirstMessageCase{"PartOfATlsRecord",
+                         QByteArray("\x16\x03\x01\x00\x40"
+                                    "abc",
+                                    8),
+                         false},
+        FirstMessageCase{"PartOfARequest", QByteArray("QRF1\x06\x00\x00\x00\x11", 9), false}),
+    [](const testing::TestParamInfo<FirstMessageCase>& info) {
+        return std::string(info.param.Name);
+    });
 
 // The strangers that spoke and wait their turn count for their address and for the line: a full
 // line hands the first of them on for a newcomer, past the turn's burst, and loses none.

@@ -14,4 +14,8 @@ enum class Seen {
 // A peek at the descriptor, never a read.
 Seen At(int descriptor);
 
+// Whether the bytes come so far hold a whole first message: a request frame, or a TLS record
+// (a client's hello); a peek, never a read.
+bool Whole(int descriptor);
+
 }  // namespace ConnectionLook

@@ -1,146 +1,117 @@
 #include "tools/qrserve/ConnectionPlaces.h"
 
-#include <algorithm>
-#include <iterator>
-
-ConnectionPlaces::ConnectionPlaces(qint32 share, qint64 graceMs, qint64 proofMs)
-    : share_(std::max(share, 1)), graceMs_(std::max<qint64>(graceMs, 0)), proofMs_(proofMs) {}
-
-ConnectionPlaces::Order* ConnectionPlaces::candidates(State in) {
-    switch (in) {
-        case State::FirstRequest:
-            return &firstRequests_;
-        case State::Idle:
-            return &idle_;
-        case State::Busy:
-            break;
-    }
-    return nullptr;
-}
-
-void ConnectionPlaces::setProtected(quint64 id, Entry& entry, bool protect) {
-    if (entry.Protected == protect)
+void ConnectionPlaces::unrank(const Address& address) {
+    if (address.Idle.empty())
         return;
-    entry.Protected = protect;
-    if (Order* order = candidates(entry.In)) {
-        if (protect)
-            order->erase({entry.Since, id});
-        else
-            order->emplace(entry.Since, id);
-    }
+    const auto& [since, id] = *address.Idle.begin();
+    (address.Certified > 0 ? terminals_ : strangers_)
+        .erase({-static_cast<qint32>(address.Held.size()), since, id});
 }
 
-void ConnectionPlaces::setState(quint64 id, Entry& entry, State to, qint64 now) {
-    if (!entry.Protected) {
-        if (Order* from = candidates(entry.In))
-            from->erase({entry.Since, id});
-    }
-    // A first request keeps its coming as its time: its grace runs from it.
-    if (to == State::Idle)
-        entry.Since = now;
-    entry.In = to;
-    if (!entry.Protected) {
-        if (Order* into = candidates(to))
-            into->emplace(entry.Since, id);
-    }
+void ConnectionPlaces::rank(const Address& address) {
+    if (address.Idle.empty())
+        return;
+    const auto& [since, id] = *address.Idle.begin();
+    (address.Certified > 0 ? terminals_ : strangers_)
+        .emplace(-static_cast<qint32>(address.Held.size()), since, id);
 }
 
-bool ConnectionPlaces::shouldProtect(quint64 id, const Address& address) const {
-    if (address.ProvenAt < 0)
-        return false;
-    // Among the first `share_` of its address: at most that many steps.
-    qint32 rank = 0;
-    for (auto it = address.Held.begin(); it != address.Held.end() && rank < share_; ++it, ++rank) {
-        if (*it == id)
-            return true;
-    }
-    return false;
+void ConnectionPlaces::unlist(quint64 id, const Entry& entry, Address& address) {
+    if (mayGiveWay(entry))
+        address.Idle.erase({entry.Since, id});
 }
 
-void ConnectionPlaces::protectShare(Address& address, bool protect) {
-    qint32 rank = 0;
-    for (auto it = address.Held.begin(); it != address.Held.end() && rank < share_; ++it, ++rank)
-        setProtected(*it, entries_.at(*it), protect);
-}
-
-void ConnectionPlaces::expire(qint64 now) {
-    while (!proofs_.empty()) {
-        const auto found = addresses_.find(proofs_.front());
-        if (found == addresses_.end()) {
-            proofs_.pop_front();
-            continue;
-        }
-        Address& address = found.value();
-        if (now - address.ProvenAt <= proofMs_ && proofs_.size() <= kMostProofs)
-            return;
-        proofs_.pop_front();
-        address.ProvenAt = -1;
-        protectShare(address, false);
-        if (address.Held.empty())
-            addresses_.erase(found);
-    }
+void ConnectionPlaces::list(quint64 id, const Entry& entry, Address& address) {
+    if (mayGiveWay(entry))
+        address.Idle.emplace(entry.Since, id);
 }
 
 void ConnectionPlaces::Add(quint64 id, const QHostAddress& peer, qint64 now) {
     if (entries_.count(id) != 0)
         return;
-    expire(now);
     Address& address = addresses_[peer];
+    unrank(address);
     address.Held.insert(id);
-    Entry& entry = entries_.emplace(id, Entry{peer, State::FirstRequest, false, now}).first->second;
-    firstRequests_.emplace(now, id);
-    setProtected(id, entry, shouldProtect(id, address));
+    // Its first bytes came with it: its first request has begun.
+    const Entry& entry =
+        entries_.emplace(id, Entry{peer, State::Idle, false, true, now}).first->second;
+    list(id, entry, address);
+    rank(address);
 }
 
 void ConnectionPlaces::Remove(quint64 id) {
     const auto found = entries_.find(id);
     if (found == entries_.end())
         return;
-    Entry& entry = found->second;
-    setProtected(id, entry, false);
-    if (Order* order = candidates(entry.In))
-        order->erase({entry.Since, id});
-    const auto address = addresses_.find(entry.Peer);
+    const auto address = addresses_.find(found->second.Peer);
+    if (address != addresses_.end()) {
+        unrank(address.value());
+        unlist(id, found->second, address.value());
+        address->Held.erase(id);
+        // Its last signed connection gone, the address is a stranger's again.
+        address->Certified -= found->second.Certified ? 1 : 0;
+        if (address->Held.empty())
+            addresses_.erase(address);
+        else
+            rank(address.value());
+    }
     entries_.erase(found);
-    if (address == addresses_.end())
-        return;
-    address->Held.erase(id);
-    // The next of a terminal's connections comes within its share.
-    if (address->ProvenAt >= 0)
-        protectShare(address.value(), true);
-    else if (address->Held.empty())
-        addresses_.erase(address);
 }
 
-void ConnectionPlaces::Spoke(quint64 id) {
+void ConnectionPlaces::Spoke(quint64 id, qint64 now) {
     const auto found = entries_.find(id);
-    if (found != entries_.end() && found->second.In == State::Idle)
-        setState(id, found->second, State::Busy, 0);
+    if (found == entries_.end() || found->second.In != State::Idle || found->second.Begun)
+        return;
+    // A request's start is use; its further bytes are not.
+    Entry& entry = found->second;
+    Address& address = addresses_[entry.Peer];
+    unrank(address);
+    unlist(id, entry, address);
+    entry.Begun = true;
+    entry.Since = now;
+    list(id, entry, address);
+    rank(address);
 }
 
 void ConnectionPlaces::Asked(quint64 id, qint64 now) {
     const auto found = entries_.find(id);
-    if (found == entries_.end())
+    if (found == entries_.end() || found->second.In == State::Busy)
         return;
-    setState(id, found->second, State::Busy, now);
-    expire(now);
-    const auto address = addresses_.find(found->second.Peer);
-    if (address == addresses_.end())
-        return;
-    // Its proof begins again: it goes to the end of the proofs' order.
-    if (address->ProvenAt >= 0)
-        proofs_.erase(address->Proof);
-    address->ProvenAt = now;
-    proofs_.push_back(found->second.Peer);
-    address->Proof = std::prev(proofs_.end());
-    protectShare(address.value(), true);
-    expire(now);
+    Entry& entry = found->second;
+    Address& address = addresses_[entry.Peer];
+    unrank(address);
+    unlist(id, entry, address);
+    entry.In = State::Busy;
+    entry.Since = now;
+    rank(address);
 }
 
 void ConnectionPlaces::Done(quint64 id, qint64 now) {
     const auto found = entries_.find(id);
-    if (found != entries_.end() && found->second.In == State::Busy)
-        setState(id, found->second, State::Idle, now);
+    if (found == entries_.end() || found->second.In != State::Busy)
+        return;
+    Entry& entry = found->second;
+    Address& address = addresses_[entry.Peer];
+    unrank(address);
+    entry.In = State::Idle;
+    entry.Begun = false;
+    entry.Since = now;
+    list(id, entry, address);
+    rank(address);
+}
+
+void ConnectionPlaces::Certified(quint64 id) {
+    const auto found = entries_.find(id);
+    if (found == entries_.end() || found->second.Certified)
+        return;
+    Entry& entry = found->second;
+    Address& address = addresses_[entry.Peer];
+    // Its address becomes a terminal's, or stays one.
+    unrank(address);
+    unlist(id, entry, address);
+    entry.Certified = true;
+    ++address.Certified;
+    rank(address);
 }
 
 qint32 ConnectionPlaces::From(const QHostAddress& peer) const {
@@ -155,23 +126,31 @@ std::vector<quint64> ConnectionPlaces::Of(const QHostAddress& peer) const {
     return {found->Held.begin(), found->Held.end()};
 }
 
-bool ConnectionPlaces::Terminal(const QHostAddress& peer, qint64 now) {
-    expire(now);
+bool ConnectionPlaces::Terminal(const QHostAddress& peer) const {
     const auto found = addresses_.constFind(peer);
-    return found != addresses_.constEnd() && found->ProvenAt >= 0;
+    return found != addresses_.constEnd() && found->Certified > 0;
 }
 
-ConnectionPlaces::Choice ConnectionPlaces::GiveWay(const QHostAddress& newcomer, qint64 now,
-                                                   const Look& look) {
-    const bool terminal = Terminal(newcomer, now);
-    if (!firstRequests_.empty()) {
-        const auto [since, oldest] = *firstRequests_.begin();
-        if (look(oldest) == Seen::Closed)
-            return {oldest, Why::Closed};
-        if (terminal || now - since >= graceMs_)
-            return {oldest, Why::FirstRequest};
+std::optional<quint64> ConnectionPlaces::first(const std::set<Rank>& ranks, qint32 least) {
+    if (ranks.empty() || -std::get<0>(*ranks.begin()) < least)
+        return std::nullopt;
+    return std::get<2>(*ranks.begin());
+}
+
+ConnectionPlaces::Choice ConnectionPlaces::GiveWay(const QHostAddress& newcomer,
+                                                   const Look& look) const {
+    // Only addresses that hold more than the newcomer's give way to it, so never its own; a
+    // terminal's newcomer takes any stranger's place first.
+    const qint32 more = From(newcomer) + 1;
+    std::optional<quint64> chosen;
+    if (Terminal(newcomer)) {
+        chosen = first(strangers_, 1);
+        if (!chosen)
+            chosen = first(terminals_, more);
+    } else {
+        chosen = first(strangers_, more);
     }
-    if (!idle_.empty())
-        return {idle_.begin()->second, Why::Idle};
-    return {};
+    if (!chosen)
+        return {};
+    return {*chosen, look(*chosen) == Seen::Closed ? Why::Closed : Why::Share};
 }

@@ -3,40 +3,43 @@
 #include <QHash>
 #include <QHostAddress>
 #include <functional>
-#include <list>
+#include <optional>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "tools/qrserve/ConnectionLook.h"
 
 // The server's places and who holds them, and the one rule of who gives way when a client that
 // must find a place comes to a full server:
 //
-//   An address that has sent a whole request within the proof time is a terminal, and its
-//   first connections, up to a workstation's share, never give way (whether they have sent
-//   nothing yet, part of a request or whole ones); of the others the oldest gives way: first
-//   the one whose first request has not come whole, the oldest first, and to a newcomer of an
-//   address that is no terminal only once that request has had its grace; else the one idle
-//   the longest.
+//   The places are shared by address. A newcomer whose address holds fewer connections than
+//   another address takes the place of a connection of the address that holds the most, the
+//   one of them idle the longest. A connection whose request has come whole and is being
+//   answered never gives way, nor does one whose client showed a certificate the site's
+//   authority signed. An address that holds such a connection is a terminal's: its connections
+//   never give way to a stranger's, and its newcomer takes a stranger's place whatever the
+//   counts.
 //
-// Every connection here has spoken (its first bytes came while it waited apart), so one whose
-// first request is not whole yet is part-way through it, or through a TLS handshake. The grace is
-// long enough for a slow or distant link to send its request in pieces; a terminal's newcomer
-// needs no wait for it, as a terminal's place is never a stranger's to take.
+// A connection is idle from when it took its place (its first bytes had come), its last request
+// began or its last reply went out whole, whichever is the latest: the further bytes of a request
+// still coming earn it nothing, and a slow link's request in pieces is as young as its first one.
+// Nothing is kept of an address once its last connection ends.
 //
-// Each step costs what one connection's does, not a pass over all (the candidates are kept in
-// order, the protected apart, and an address's proof ends by the oldest first); times are
-// milliseconds on the caller's clock, never earlier than the last one given.
+// Each step costs what one connection's does, never a pass over all, nor over an address's
+// connections: each address keeps its connections that may give way in order, and the addresses
+// are kept in order of what they hold and of their connection idle the longest. Times are
+// milliseconds on the caller's clock.
 class ConnectionPlaces final {
 public:
     using Seen = ConnectionLook::Seen;
     // Why a connection gives way.
     enum class Why {
-        None,          // none may: the newcomer is refused
-        Closed,        // its client closed it: the place is free
-        FirstRequest,  // its first request has not come whole (past its grace, for a stranger)
-        Idle           // a working connection beyond its terminal's share, idle the longest
+        None,    // none may: the newcomer is refused
+        Closed,  // its client closed it: the place is free
+        Share    // its address holds the most, and it was idle the longest of them
     };
     struct Choice {
         quint64 Id = 0;
@@ -44,66 +47,67 @@ public:
     };
     // What the kernel holds of the connection: asked of the one about to give way, only of it.
     using Look = std::function<Seen(quint64 id)>;
-    // The terminals remembered at most: past it the oldest proof ends early, so that addresses
-    // that each send one request cannot grow the server's memory without bound.
-    static constexpr qsizetype kMostProofs = 65536;
-
-    // `share`: a workstation's connections (its session and one for its operations);
-    // `graceMs`: how long a stranger's newcomer leaves a first request to come whole;
-    // `proofMs`: how long a whole request makes its address a terminal.
-    ConnectionPlaces(qint32 share, qint64 graceMs, qint64 proofMs);
 
     void Add(quint64 id, const QHostAddress& peer, qint64 now);
     void Remove(quint64 id);
-    // Bytes of a request came: a working connection is busy until Done.
-    void Spoke(quint64 id);
-    // A whole request came: the connection works, and its address is a terminal from `now`.
+    // Bytes of a request came: the first of them after a reply begin the request.
+    void Spoke(quint64 id, qint64 now);
+    // A whole request came: the connection is busy until Done.
     void Asked(quint64 id, qint64 now);
     // The connection's reply went out whole, and nothing of a next request has come.
     void Done(quint64 id, qint64 now);
+    // Its client showed a certificate the site's authority signed: it never gives way.
+    void Certified(quint64 id);
 
     qint32 Total() const { return static_cast<qint32>(entries_.size()); }
     qint32 From(const QHostAddress& peer) const;
     // The connections of `peer`, the first to come first.
     std::vector<quint64> Of(const QHostAddress& peer) const;
-    // Whether `peer` has sent a whole request within the proof time.
-    bool Terminal(const QHostAddress& peer, qint64 now);
+    // Whether `peer` holds a connection whose client showed a signed certificate.
+    bool Terminal(const QHostAddress& peer) const;
+    // The addresses remembered: those that hold a connection now.
+    qint32 Addresses() const { return static_cast<qint32>(addresses_.size()); }
 
     // The connection that gives way to a newcomer from `newcomer`, by the rule above; a look at
-    // the first of those whose first request has not come whole tells whether its client closed it.
-    Choice GiveWay(const QHostAddress& newcomer, qint64 now, const Look& look);
+    // the chosen one tells whether its client closed it.
+    Choice GiveWay(const QHostAddress& newcomer, const Look& look) const;
 
 private:
-    enum class State { FirstRequest, Busy, Idle };
+    enum class State { Idle, Busy };
+    // Connections, idle the longest first.
     using Order = std::set<std::pair<qint64, quint64>>;
     struct Entry {
         QHostAddress Peer;
-        State In = State::FirstRequest;
-        bool Protected = false;
-        qint64 Since = 0;  // when it came (first request) or went idle
+        State In = State::Idle;
+        bool Certified = false;
+        bool Begun = false;  // bytes of its next request came
+        qint64 Since = 0;    // when it went idle
     };
     struct Address {
         std::set<quint64> Held;  // ids grow as connections come: the first come first
-        qint64 ProvenAt = -1;    // when its last whole request came; -1: none within the proof
-        std::list<QHostAddress>::iterator Proof;
+        qint32 Certified = 0;
+        Order Idle;  // its connections that may give way
     };
-    // The order a candidate of the state is kept in; null for a busy one, never a candidate.
-    Order* candidates(State in);
-    void setProtected(quint64 id, Entry& entry, bool protect);
-    void setState(quint64 id, Entry& entry, State to, qint64 now);
-    // Whether the connection is among the first `share_` of a terminal.
-    bool shouldProtect(quint64 id, const Address& address) const;
-    void protectShare(Address& address, bool protect);
-    // Ends the proofs that are older than the proof time, the oldest first.
-    void expire(qint64 now);
+    // An address by what it holds, the most first, and its connection idle the longest.
+    using Rank = std::tuple<qint32, qint64, quint64>;
+    static bool mayGiveWay(const Entry& entry) {
+        return entry.In == State::Idle && !entry.Certified;
+    }
+    // The address leaves, or takes again, its rank among the strangers or the terminals: every
+    // change of what it holds comes between the two.
+    void unrank(const Address& address);
+    void rank(const Address& address);
+    // The connection leaves, or joins, its address's that may give way.
+    static void unlist(quint64 id, const Entry& entry, Address& address);
+    static void list(quint64 id, const Entry& entry, Address& address);
+    // The connection idle the longest of the address that holds the most among `ranks`, if it
+    // holds `least` or more.
+    static std::optional<quint64> first(const std::set<Rank>& ranks, qint32 least);
 
-    qint32 share_;
-    qint64 graceMs_;
-    qint64 proofMs_;
     std::unordered_map<quint64, Entry> entries_;
-    Order firstRequests_;
-    Order idle_;
     QHash<QHostAddress, Address> addresses_;
-    // The terminals, the oldest proof first.
-    std::list<QHostAddress> proofs_;
+    // The addresses that have a connection that may give way: the strangers', and the
+    // terminals' apart.
+    std::set<Rank> strangers_;
+    std::set<Rank> terminals_;
 };

@@ -32,13 +32,6 @@ namespace {
 
 // What a connection keeps of a file in its send buffer at a time.
 constexpr qint64 kPiece = 256 << 10;
-// What every terminal is sure of while the server is full: a workstation's session connection
-// and one for its operations.
-constexpr qint32 kWorkstationShare = 2;
-// How long a stranger's newcomer leaves a first request that has begun to come whole before it
-// takes its place: a slow or distant link's request in pieces, or its TLS handshake, comes whole
-// well within it.
-constexpr qint64 kFirstRequestGraceMs = 2000;
 // Threads that answer file requests whose check reads a file whole, and threads that answer
 // only the short ones (small files, verdicts known): a page never waits behind a large file.
 constexpr qint32 kFileThreads = 2;
@@ -56,6 +49,15 @@ constexpr qint32 kListenBacklog = 4096;
 // Open files kept beside the connections and the waiting ones: the catalogue's, the served
 // files', the log's.
 constexpr rlim_t kOtherFiles = 256;
+// What a connection that has spoken costs the server's memory, at most: its socket, buffers,
+// timers and entries, about 19 KiB measured; over TLS its handshake's state too, about 110 KiB.
+// And the share of the machine's memory the places take at most.
+constexpr qint64 kPlaceBytes = 20 << 10;
+constexpr qint64 kTlsPlaceBytes = 112 << 10;
+constexpr qint64 kPlacesMemoryShare = 8;
+// The places when nothing else tells, at least and at most.
+constexpr qint32 kLeastPlaces = 64;
+constexpr qint32 kMostPlaces = 100000;
 // The connections that wait for their first bytes, when the open files allow no more.
 constexpr qint32 kLeastWaiting = 64;
 // How long the listener rests when no file is left for a connection.
@@ -138,13 +140,7 @@ struct RetrievalServer::Connection {
 };
 
 RetrievalServer::RetrievalServer(RetrievalService& service, ServerLimits limits, QObject* parent)
-    : QObject(parent),
-      service_(service),
-      limits_(limits),
-      places_(kWorkstationShare,
-              std::min<qint64>(kFirstRequestGraceMs,
-                               std::min(limits.FirstRequestTimeoutMs, limits.IdleTimeoutMs)),
-              limits.IdleTimeoutMs) {
+    : QObject(parent), service_(service), limits_(limits) {
     clock_.start();
     if (limits_.SearchThreads <= 0)
         limits_.SearchThreads = std::clamp(QThread::idealThreadCount(), 2, 8);
@@ -180,6 +176,7 @@ RetrievalServer::~RetrievalServer() {
 bool RetrievalServer::Listen(const QHostAddress& address, quint16 port, QString& error,
                              const QSslConfiguration& tls) {
     tls_ = tls;
+    limits_.MaxConnections = Places(limits_.MaxConnections, !tls_.localCertificate().isNull());
     server_ = std::make_unique<QTcpServer>();
     server_->setListenBacklogSize(kListenBacklog);
     if (!server_->listen(address, port)) {
@@ -197,12 +194,29 @@ bool RetrievalServer::Listen(const QHostAddress& address, quint16 port, QString&
         [this](const QHostAddress& peer, quint16 peerPort, WaitingConnections::Why why) {
             waitedInVain(peer, peerPort, why);
         },
-        [this](const QHostAddress& peer) { return places_.Terminal(peer, clock_.elapsed()); });
+        [this](const QHostAddress& peer) { return places_.Terminal(peer); });
     if (!waiting_->Open(error))
         return true;
     listening_ = new QSocketNotifier(server_->socketDescriptor(), QSocketNotifier::Read, this);
     connect(listening_, &QSocketNotifier::activated, this, [this] { accept(); });
     return false;
+}
+
+qint32 RetrievalServer::Places(qint32 asked, bool tls) {
+    if (asked > 0)
+        return asked;
+    qint64 most = kMostPlaces;
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0)
+        most = std::min(most, qint64{pages} * pageSize / kPlacesMemoryShare /
+                                  (tls ? kTlsPlaceBytes : kPlaceBytes));
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
+        const auto room = static_cast<qint64>(files.rlim_cur) - static_cast<qint64>(kOtherFiles);
+        most = std::min(most, room / 2);
+    }
+    return static_cast<qint32>(std::max<qint64>(most, kLeastPlaces));
 }
 
 qint32 RetrievalServer::mostWaiting() const {
@@ -255,34 +269,26 @@ void RetrievalServer::touch(Connection& connection) {
 
 void RetrievalServer::makeRoom(const QString& newcomer, const QHostAddress& peer) {
     const ConnectionPlaces::Choice chosen =
-        places_.GiveWay(peer, clock_.elapsed(), [this](quint64 id) { return look(byId_.at(id)); });
+        places_.GiveWay(peer, [this](quint64 id) { return look(byId_.at(id)); });
     if (chosen.Reason == ConnectionPlaces::Why::None)
         return;
     QTcpSocket* socket = byId_.at(chosen.Id);
-    const QString forWhom =
-        places_.From(peer) == 0
-            ? QStringLiteral("%1 from a new address needed its place").arg(newcomer)
-            : QStringLiteral("%1, of an address with fewer than %2 open, needed its place")
-                  .arg(newcomer, QString::number(kWorkstationShare));
     switch (chosen.Reason) {
         case ConnectionPlaces::Why::None:
             break;
         case ConnectionPlaces::Why::Closed:
             drop(socket, QStringLiteral("closed by the client"));
             break;
-        case ConnectionPlaces::Why::FirstRequest:
+        case ConnectionPlaces::Why::Share: {
+            const Connection& connection = *connections_.at(socket);
             drop(socket,
-                 QStringLiteral("closed: its first request had not come whole after %1 s, and %2")
-                     .arg(seconds(static_cast<qint32>(clock_.elapsed() -
-                                                      connections_.at(socket)->Admitted)),
-                          forWhom));
+                 QStringLiteral("closed: idle for %1 s, its address holding %2 of the places, "
+                                "and %3 of an address holding %4 needed its place")
+                     .arg(seconds(static_cast<qint32>(clock_.elapsed() - connection.LastActive)),
+                          QString::number(places_.From(connection.Peer)), newcomer,
+                          QString::number(places_.From(peer))));
             break;
-        case ConnectionPlaces::Why::Idle:
-            drop(socket, QStringLiteral("closed: idle for %1 s, beyond its address's share, and %2")
-                             .arg(seconds(static_cast<qint32>(clock_.elapsed() -
-                                                              connections_.at(socket)->LastActive)),
-                                  forWhom));
-            break;
+        }
     }
 }
 
@@ -362,10 +368,9 @@ void RetrievalServer::admit(int descriptor, const QHostAddress& peer, quint16 po
     if (static_cast<qint32>(connections_.size()) >= limits_.MaxConnections)
         dropClosedFrom(peer);
     const qint32 fromPeer = places_.From(peer);
-    // A new address may find room, and so may a workstation's second connection (one is
-    // for its session, the other for its operations): another connection gives one way.
+    // An address that holds fewer than another may find room (ConnectionPlaces' rule).
     if (static_cast<qint32>(connections_.size()) >= limits_.MaxConnections &&
-        fromPeer < std::min(kWorkstationShare, limits_.MaxPerAddress))
+        fromPeer < limits_.MaxPerAddress)
         makeRoom(name, peer);
     if (static_cast<qint32>(connections_.size()) >= limits_.MaxConnections)
         refusal = QStringLiteral("refused: %1 connections are open, the most taken")
@@ -430,7 +435,7 @@ void RetrievalServer::admit(int descriptor, const QHostAddress& peer, quint16 po
         if (found == connections_.end())
             return;
         found->second->Received = true;
-        places_.Spoke(found->second->Id);
+        places_.Spoke(found->second->Id, clock_.elapsed());
         touch(*found->second);
         pump(socket);
     });
@@ -438,6 +443,15 @@ void RetrievalServer::admit(int descriptor, const QHostAddress& peer, quint16 po
     connect(socket, &QTcpSocket::disconnected, this,
             [this, socket] { drop(socket, QStringLiteral("closed by the client")); });
     if (auto* tls = qobject_cast<QSslSocket*>(socket)) {
+        // Where the site asks for certificates, a handshake ends only with one its authority
+        // signed: the one mark a stranger cannot make.
+        if (tls_.peerVerifyMode() == QSslSocket::VerifyPeer) {
+            connect(tls, &QSslSocket::encrypted, this, [this, tls] {
+                const auto found = connections_.find(tls);
+                if (found != connections_.end() && !tls->peerCertificate().isNull())
+                    places_.Certified(found->second->Id);
+            });
+        }
         connect(tls, &QSslSocket::encryptedBytesWritten, this, [this, socket] { written(socket); });
         connect(tls, &QSslSocket::sslErrors, this, [this, socket](const QList<QSslError>& e) {
             const auto found = connections_.find(socket);
@@ -578,9 +592,10 @@ void RetrievalServer::written(QTcpSocket* socket) {
     }
     connection.Writing = false;
     connection.Drain->stop();
-    // Its reply is out: between requests it is idle, unless its next one has begun to come.
-    if (socket->bytesAvailable() == 0)
-        places_.Done(connection.Id, clock_.elapsed());
+    // Its reply is out: between requests it is idle, its next one begun when bytes of it came.
+    places_.Done(connection.Id, clock_.elapsed());
+    if (socket->bytesAvailable() > 0)
+        places_.Spoke(connection.Id, clock_.elapsed());
     serveMemoryQueue();
     // The next request waits its turn behind the other connections' events.
     QTimer::singleShot(0, this, [this, socket] { pump(socket); });
@@ -634,7 +649,7 @@ void RetrievalServer::pump(QTcpSocket* socket) {
         rearm(socket);
         return;
     }
-    // A whole request has come: the connection is a working client's, its address a terminal's.
+    // A whole request has come: the connection is busy until its reply is out.
     places_.Asked(connection.Id, clock_.elapsed());
     // The reply memory is spent, or others wait for it: the request waits its turn.
     if (connection.AwaitsMemory || overBudget() ||

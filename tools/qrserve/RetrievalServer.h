@@ -28,12 +28,11 @@ class SearchPool;
 // What one client may hold of the server: the defaults suit a reading room of workstations, each
 // with one or two connections open at a time.
 struct ServerLimits {
-    qint32 MaxConnections = 64;
-    // Well below the total: a few machines cannot fill the server. When the total is reached, a
-    // client from an address with fewer than two connections open (a workstation's session and
-    // its operations) may take the place of another's, by ConnectionPlaces' one rule: a
-    // terminal's first two never give way; of the others the oldest first request not yet whole
-    // (a stranger waits its grace for it), else the one idle the longest.
+    // The places for connections in all; 0: as many as memory and the open files allow
+    // (RetrievalServer::Places, as it listens). When every place is taken, a client of an address
+    // that holds fewer than another may take the place of one of its connections, by
+    // ConnectionPlaces' one rule: the places are shared by address.
+    qint32 MaxConnections = 0;
     qint32 MaxPerAddress = 6;
     // Connections that have sent nothing yet wait outside the places, at most this many at once
     // (0: as many as the open files allow beside the places); when as many wait, the oldest of
@@ -93,6 +92,13 @@ public:
     [[nodiscard]] bool Listen(const QHostAddress& address, quint16 port, QString& error,
                               const QSslConfiguration& tls = {});
     quint16 Port() const { return server_->serverPort(); }
+    // The places for connections: `asked` when given (above 0), else as many as an eighth of the
+    // memory holds at what a connection that has spoken costs the server (about 20 KiB, over
+    // `tls` 112 KiB) and half the open files allow (the other half for the connections that wait
+    // for their first bytes), from 64 to 100,000.
+    static qint32 Places(qint32 asked, bool tls);
+    // The places this server holds, once listening.
+    qint32 MostConnections() const { return limits_.MaxConnections; }
     QHostAddress Address() const { return server_->serverAddress(); }
 
     // The stages of a search off the event loop: whether it is light, judged on the judging
@@ -144,8 +150,8 @@ private:
     void send(QTcpSocket* socket, Connection& connection, const QByteArray& reply);
     bool sendPieces(QTcpSocket* socket, Connection& connection);
     qint32 firstRequestTimeout() const;
-    // Closes a connection for a client of `peer`, whose address holds fewer than a workstation
-    // needs, the one ConnectionPlaces::GiveWay chooses.
+    // Closes a connection for a client of `peer` in a full server, the one ConnectionPlaces::
+    // GiveWay chooses, if any.
     void makeRoom(const QString& newcomer, const QHostAddress& peer);
     // Closes the connections of `peer` whose client closed them and the event loop has not seen
     // closed yet: a terminal that closed its last operation's connection and opens the next one

@@ -56,7 +56,7 @@ WaitingConnections::WaitingConnections(qint32 most, qint32 timeoutMs, Spoke spok
 }
 
 WaitingConnections::~WaitingConnections() {
-    for (const Line* line : {&line_, &terminals_, &spoken_}) {
+    for (const Line* line : {&line_, &terminals_, &whole_, &spoken_}) {
         for (const Entry& entry : *line)
             ::close(entry.Descriptor);
     }
@@ -113,16 +113,19 @@ void WaitingConnections::Add(int descriptor, const QHostAddress& peer, quint16 p
 
 void WaitingConnections::makeRoom() {
     // The oldest silent stranger leaves, whatever it has done (a look tells which way); none
-    // being silent, the one that spoke first goes on past the burst; none having spoken, the
-    // oldest of the terminals' leaves.
+    // being silent, the one that spoke first goes on past the burst (one that sent part of its
+    // first message before one that sent it whole); none having spoken, the oldest of the
+    // terminals' leaves.
     if (!line_.empty()) {
         const auto oldest = line_.begin();
         leave(oldest, ConnectionLook::At(oldest->Descriptor), Why::Full);
         return;
     }
-    if (!spoken_.empty()) {
-        const Entry first = spoken_.front();
-        spoken_.pop_front();
+    for (Line* line : {&spoken_, &whole_}) {
+        if (line->empty())
+            continue;
+        const Entry first = line->front();
+        line->pop_front();
         forget(first);
         spoke_(first.Descriptor, first.Peer, first.Port);
         return;
@@ -175,11 +178,13 @@ void WaitingConnections::spoke(const Entry& entry) {
         spoke_(entry.Descriptor, entry.Peer, entry.Port);
         return;
     }
-    if (spoken_.empty() && mayHandOn()) {
+    // One whose first message is whole waits only behind others whose was.
+    Line& line = ConnectionLook::Whole(entry.Descriptor) ? whole_ : spoken_;
+    if (whole_.empty() && (&line == &whole_ || spoken_.empty()) && mayHandOn()) {
         handOn(entry);
         return;
     }
-    spoken_.push_back(entry);
+    line.push_back(entry);
     if (!turnEnd_->isActive())
         turnEnd_->start(kTurnMs);
 }
@@ -194,10 +199,12 @@ bool WaitingConnections::mayHandOn() {
 }
 
 void WaitingConnections::handOnSpoken() {
-    while (!spoken_.empty() && mayHandOn()) {
-        const Entry first = spoken_.front();
-        spoken_.pop_front();
-        handOn(first);
+    for (Line* line : {&whole_, &spoken_}) {
+        while (!line->empty() && mayHandOn()) {
+            const Entry first = line->front();
+            line->pop_front();
+            handOn(first);
+        }
     }
 }
 

@@ -25,7 +25,9 @@ class QTimer;
 //
 // At most a burst of connections that spoke is handed on a turn of the event loop, each costing
 // the server a socket (and, over TLS, a handshake's set-up), and no more than a millisecond's
-// work; the others wait their turn, in the order they spoke. A terminal's connection (`Terminal`)
+// work; the others wait their turn, in the order they spoke, those whose first message had come
+// whole (a request, a TLS client's hello) when they spoke before those that had sent only part of
+// it: a flood that sends a byte at a time earns nothing by it. A terminal's connection (`Terminal`)
 // never waits behind them: it is handed on as soon as it speaks, so that no stranger's flood delays
 // its request or its handshake.
 class WaitingConnections final : public QObject {
@@ -41,7 +43,8 @@ public:
         Full       // it was the oldest when as many waited as may
     };
     using Closed = std::function<void(const QHostAddress& peer, quint16 port, Why why)>;
-    // Whether the address is a terminal's, whose connections go before the others'.
+    // Whether the address is a terminal's (one of its connections showed a certificate the
+    // site's authority signed), whose connections go before the others'.
     using Terminal = std::function<bool(const QHostAddress& peer)>;
 
     // At most `most` wait at a time, those that spoke and wait their turn among them, each
@@ -62,7 +65,8 @@ public:
     // client's hello) is not put out by a flood of strangers.
     void Add(int descriptor, const QHostAddress& peer, quint16 port);
     qint32 Count() const {
-        return static_cast<qint32>(line_.size() + terminals_.size() + spoken_.size());
+        return static_cast<qint32>(line_.size() + terminals_.size() + whole_.size() +
+                                   spoken_.size());
     }
     qint32 From(const QHostAddress& peer) const { return perPeer_.value(peer); }
 
@@ -114,7 +118,9 @@ private:
     // terminals' apart, which a full line closes only when it holds nothing else to let go.
     Line line_;
     Line terminals_;
-    // Those that spoke and wait their turn, unwatched, the first to speak first.
+    // Those that spoke and wait their turn, unwatched, the first to speak first: those whose
+    // first message was whole, and the others.
+    Line whole_;
     Line spoken_;
     std::unordered_map<int, Line::iterator> byDescriptor_;
     QHash<QHostAddress, qint32> perPeer_;

@@ -3,7 +3,7 @@
 // workstations' retrieval requests over TCP; the remote configuration files come from a folder.
 //
 //   qrserve --ini server.ini [--files DIR] [--bind 127.0.0.1] [--key-file FILE]
-//           [--max-connections 64] [--max-per-address 6] [--max-waiting N]
+//           [--max-connections N] [--max-per-address 6] [--max-waiting N]
 //           [--idle-timeout 120] [--first-request-timeout 10]
 //           [--frame-timeout 15] [--reply-memory 256] [--drain-timeout 20]
 //           [--search-threads N] [--search-time 5] [--generation-hold 300]
@@ -20,6 +20,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -155,6 +156,24 @@ bool tlsFromIni(const QString& iniFile, QSslConfiguration& tls, QString& keyPath
     if (chain.isEmpty()) {
         error = QStringLiteral("no certificate in \"%1\" (Certificate of section QRSERVE).")
                     .arg(certificate);
+        return true;
+    }
+    // A certificate out of its dates fails every workstation's handshake: the server does not
+    // start on it.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QSslCertificate& own = chain.first();
+    if (own.expiryDate() < now) {
+        error = QStringLiteral(
+                    "the certificate \"%1\" (Certificate of section QRSERVE) expired "
+                    "on %2: renew it, or name the renewed one.")
+                    .arg(certificate, own.expiryDate().toString(Qt::ISODate));
+        return true;
+    }
+    if (own.effectiveDate() > now) {
+        error = QStringLiteral(
+                    "the certificate \"%1\" (Certificate of section QRSERVE) is not "
+                    "valid before %2: is this machine's clock right?")
+                    .arg(certificate, own.effectiveDate().toString(Qt::ISODate));
         return true;
     }
     if (unreadable(privateKey, "PrivateKey"))
@@ -313,9 +332,10 @@ int main(int argc, char* argv[]) {
     const ServerLimits defaults;
     const QCommandLineOption maxConnections(
         QStringLiteral("max-connections"),
-        QStringLiteral("Connections open at a time, in all (default %1); more are closed at once.")
-            .arg(defaults.MaxConnections),
-        QStringLiteral("count"), QString::number(defaults.MaxConnections));
+        QStringLiteral("Connections open at a time, in all (default: as many as an eighth of the "
+                       "memory and half the open files allow, 64 to 100000); when all are taken, "
+                       "they are shared by address."),
+        QStringLiteral("count"));
     const QCommandLineOption maxPerAddress(
         QStringLiteral("max-per-address"),
         QStringLiteral("Connections open at a time from one address (default %1).")
@@ -422,7 +442,7 @@ int main(int argc, char* argv[]) {
         return valid && value >= 1 && value <= most ? value : 0;
     };
     ServerLimits limits;
-    limits.MaxConnections = limit(maxConnections, 100000);
+    limits.MaxConnections = parser.isSet(maxConnections) ? limit(maxConnections, 100000) : 1;
     limits.MaxPerAddress = limit(maxPerAddress, 100000);
     if (parser.isSet(maxWaiting)) {
         limits.MaxWaiting = limit(maxWaiting, 1 << 20);
@@ -442,6 +462,9 @@ int main(int argc, char* argv[]) {
         return refuse(
             QStringLiteral("the connection limits and time-outs are whole numbers from "
                            "1 (see --help)."));
+    // Not given: as many as the machine allows.
+    if (!parser.isSet(maxConnections))
+        limits.MaxConnections = 0;
     const qint32 logKiB = limit(logSize, 1 << 30);
     bool keepValid = false;
     const qint32 logKept = parser.value(logKeep).toInt(&keepValid);
@@ -576,6 +599,10 @@ int main(int argc, char* argv[]) {
     if (server.Listen(address, static_cast<quint16>(port), error, tls))
         return refuse(QStringLiteral("cannot listen on %1:%2: %3")
                           .arg(address.toString(), QString::number(port), error));
+    server.Log().Client(QStringLiteral("server"), QStringLiteral("server"),
+                        QStringLiteral("%1 places for connections, shared by address when all "
+                                       "are taken (--max-connections)")
+                            .arg(server.MostConnections()));
     std::printf("qrserve: listening on %s:%u%s\n", qPrintable(server.Address().toString()),
                 static_cast<unsigned>(server.Port()),
                 tls.localCertificate().isNull() ? "" : " (TLS)");
