@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -48,9 +49,27 @@ private:
     std::vector<std::string> order_;
 };
 
+// Opens the gates it names when the test leaves its scope, early or not. Declared after the pool,
+// it goes first: the pool's threads then finish the jobs they hold (which still touch the gates
+// and the test's values, all declared before the pool) and the pool joins them.
+class OpenAtEnd final {
+public:
+    OpenAtEnd(std::initializer_list<Gate*> gates) : gates_(gates) {}
+    OpenAtEnd(const OpenAtEnd&) = delete;
+    OpenAtEnd& operator=(const OpenAtEnd&) = delete;
+    ~OpenAtEnd() {
+        for (Gate* gate : gates_)
+            gate->Open();
+    }
+
+private:
+    std::vector<Gate*> gates_;
+};
+
 TEST(SearchPoolTest, OneClientsQueueDoesNotGoBeforeAnothersSearch) {
-    SearchPool pool(1);
     Gate gate;
+    SearchPool pool(1);
+    const OpenAtEnd release{&gate};
     // The one thread is held while the queues fill.
     pool.Submit("hold", [&](qint32) {
         gate.Wait();
@@ -68,15 +87,16 @@ TEST(SearchPoolTest, OneClientsQueueDoesNotGoBeforeAnothersSearch) {
 }
 
 TEST(SearchPoolTest, AClientNeverHoldsEveryThread) {
-    SearchPool pool(3);
     Gate gate;
+    Gate other;
+    SearchPool pool(3);
+    const OpenAtEnd release{&gate};
     // The heavy client's searches hold their threads until the gate opens: two of three.
     for (int i = 0; i < 6; ++i)
         pool.Submit("heavy", [&](qint32) {
             gate.Wait();
             gate.Ran("heavy");
         });
-    Gate other;
     pool.Submit("small", [&](qint32) { other.Ran("small"); });
     EXPECT_EQ(other.After(1), std::vector<std::string>{"small"});
     gate.Open();
@@ -86,14 +106,15 @@ TEST(SearchPoolTest, AClientNeverHoldsEveryThread) {
 TEST(SearchPoolTest, RequestsOneAfterAnotherStayOnTheWarmThread) {
     // A quiet server: each search comes once the last is answered. Every one runs on the thread
     // that ran the one before, whose caches hold what it read, whichever client sends it.
-    SearchPool pool(4);
     std::vector<qint32> places;
+    std::vector<std::unique_ptr<Gate>> dones;
+    SearchPool pool(4);
     for (int i = 0; i < 40; ++i) {
         // The threads are idle before the next request comes, as between a reply and the
         // workstation's next request.
         for (int wait = 0; wait < 10000 && pool.Idle() < 4; ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        Gate done;
+        Gate& done = *dones.emplace_back(std::make_unique<Gate>());
         pool.Submit("client" + QString::number(i % 3), [&](qint32 place) {
             places.push_back(place);
             done.Ran("job");
@@ -162,14 +183,15 @@ void submitLight(SearchPool& pool, const QString& client, qint32& ranOn, Gate& d
 // Every thread but the light one holds a heavy search, and more heavy ones wait: a light job
 // still runs at once, on the light thread.
 TEST(SearchPoolTest, ALightJobRunsWhileHeavyOnesHoldEveryOtherThread) {
-    SearchPool pool(2, 1);
-    ASSERT_EQ(pool.Threads(), 3);
-    untilIdle(pool);
     Gate gate;
     Gate started;
-    ASSERT_NO_FATAL_FAILURE(holdHeavy(pool, gate, started, 6, 2));
     Gate other;
     qint32 ranOn = -1;
+    SearchPool pool(2, 1);
+    const OpenAtEnd release{&gate};
+    ASSERT_EQ(pool.Threads(), 3);
+    untilIdle(pool);
+    ASSERT_NO_FATAL_FAILURE(holdHeavy(pool, gate, started, 6, 2));
     submitLight(pool, "small", ranOn, other);
     EXPECT_EQ(other.After(1), std::vector<std::string>{"small"});
     EXPECT_EQ(ranOn, 2);
@@ -181,12 +203,13 @@ TEST(SearchPoolTest, ALightJobRunsWhileHeavyOnesHoldEveryOtherThread) {
 // A free thread takes the light jobs before the heavy ones queued before them; a light thread
 // never takes a heavy one.
 TEST(SearchPoolTest, LightJobsGoFirstAndTheLightThreadTakesNoHeavyOne) {
-    SearchPool pool(1, 1);
-    untilIdle(pool);
     Gate gate;
     Gate lightGate;
     Gate started;
     std::vector<qint32> heavyPlaces;
+    SearchPool pool(1, 1);
+    const OpenAtEnd release{&gate, &lightGate};
+    untilIdle(pool);
     pool.Submit("hold", [&](qint32 place) {
         started.Ran("hold");
         gate.Wait();
@@ -224,12 +247,17 @@ TEST(SearchPoolTest, LightJobsGoFirstAndTheLightThreadTakesNoHeavyOne) {
 // judged at once, on the judging thread, and once judged light runs on the light thread as soon
 // as that is free, while the heavy ones still hold theirs.
 TEST(SearchPoolTest, JudgingWaitsForNoSearchAndALightSearchFindsAPlace) {
-    SearchPool pool(2, 1, 1);
-    ASSERT_EQ(pool.Threads(), 4);
-    untilIdle(pool);
     Gate heavyGate;
     Gate lightGate;
     Gate started;
+    Gate judged;
+    Gate answered;
+    qint32 judgedOn = -1;
+    qint32 ranOn = -1;
+    SearchPool pool(2, 1, 1);
+    const OpenAtEnd release{&heavyGate, &lightGate};
+    ASSERT_EQ(pool.Threads(), 4);
+    untilIdle(pool);
     ASSERT_NO_FATAL_FAILURE(holdHeavy(pool, heavyGate, started, 4, 2));
     pool.Submit(
         "busy",
@@ -239,10 +267,6 @@ TEST(SearchPoolTest, JudgingWaitsForNoSearchAndALightSearchFindsAPlace) {
         },
         SearchPool::Kind::Light);
     ASSERT_EQ(started.After(3).size(), 3u);
-    Gate judged;
-    Gate answered;
-    qint32 judgedOn = -1;
-    qint32 ranOn = -1;
     pool.Submit(
         "small",
         [&](qint32 place) {
@@ -282,10 +306,15 @@ TEST(SearchPoolTest, AQuietPoolJudgesOnTheLightThreadAndRunsALightSearchThere) {
         {"the light thread busy, judged light", false, true, true, 3, {0, 1}, false},
     };
     for (const Case& c : cases) {
-        SearchPool pool(2, 1, 1);
-        untilIdle(pool);
         Gate gate;
         Gate started;
+        Gate done;
+        std::atomic<qint32> judgedOn{-1};
+        std::atomic<qint32> ranOn{-1};
+        std::atomic<bool> ranBeforeReturn{false};
+        SearchPool pool(2, 1, 1);
+        const OpenAtEnd release{&gate};
+        untilIdle(pool);
         if (c.heavyRuns) {
             ASSERT_NO_FATAL_FAILURE(holdHeavy(pool, gate, started, 1, 1)) << c.name;
         }
@@ -299,10 +328,6 @@ TEST(SearchPoolTest, AQuietPoolJudgesOnTheLightThreadAndRunsALightSearchThere) {
                 SearchPool::Kind::Light);
             ASSERT_EQ(started.After(1).size(), 1u) << c.name;
         }
-        Gate done;
-        std::atomic<qint32> judgedOn{-1};
-        std::atomic<qint32> ranOn{-1};
-        std::atomic<bool> ranBeforeReturn{false};
         pool.Submit(
             "terminal",
             [&](qint32 place) {
@@ -332,10 +357,11 @@ TEST(SearchPoolTest, AQuietPoolJudgesOnTheLightThreadAndRunsALightSearchThere) {
 // Of the light jobs queued, the least costly goes first, whoever queued earlier: a terminal's
 // search of a few keys does not wait behind a pile of larger light ones.
 TEST(SearchPoolTest, TheLeastCostlyLightJobGoesFirst) {
-    SearchPool pool(1, 0);
-    untilIdle(pool);
     Gate gate;
     Gate started;
+    SearchPool pool(1, 0);
+    const OpenAtEnd release{&gate};
+    untilIdle(pool);
     pool.Submit("hold", [&](qint32) {
         started.Ran("hold");
         gate.Wait();
@@ -358,9 +384,10 @@ TEST(SearchPoolTest, TheLeastCostlyLightJobGoesFirst) {
 // Searches whose connections closed while every thread was busy leave the queues with what they
 // hold once withdrawn; the other clients' still run, in their turn.
 TEST(SearchPoolTest, WithdrawnSearchesLetTheirRequestsGo) {
-    SearchPool pool(1);
     Gate gate;
     Gate started;
+    SearchPool pool(1);
+    const OpenAtEnd release{&gate};
     pool.Submit("hold", [&](qint32) {
         started.Ran("hold");
         gate.Wait();
