@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -182,6 +183,17 @@ SchemeReference ReferenceAt(const char* bytes, qsizetype at, qsizetype size) {
     return found;
 }
 
+// Whether any of the eight bytes of `word` may start a run: a "d" in either case or an "&" (a
+// byte that is neither is sometimes taken for one, never the other way round).
+bool MayStartRun(quint64 word) {
+    constexpr quint64 kEveryByte = 0x0101010101010101ULL;
+    constexpr quint64 kHighBits = kEveryByte * 0x80;
+    const quint64 lowered = word | kEveryByte * 0x20;
+    const quint64 d = lowered ^ kEveryByte * 'd';
+    const quint64 amp = lowered ^ kEveryByte * '&';
+    return (((d - kEveryByte) & ~d) | ((amp - kEveryByte) & ~amp)) & kHighBits;
+}
+
 // `file` with U+2060 written before the colon of every run that reads as "dvq:" in any case in
 // some way a browser may read it: as the bytes stand (a script's, a style's or a comment's text),
 // or with the character references in it decoded (text and values), tabs and line ends inside
@@ -195,12 +207,20 @@ QByteArray WithSchemeBroken(const QByteArray& file) {
     const char* bytes = file.constData();
     const qsizetype size = file.size();
     QByteArray out;
+    // Where the next byte goes in `out`, written in place.
+    qsizetype written = 0;
     qsizetype copied = 0;
+    const auto write = [&out, &written](const char* from, qsizetype count) {
+        if (written + count > out.size())
+            out.resize(std::max(written + count, out.size() + out.size() / 2));
+        std::memcpy(out.data() + written, from, static_cast<size_t>(count));
+        written += count;
+    };
     const auto breakAt = [&](qsizetype at) {
         if (out.isNull())
-            out.reserve(size + size / 16 + kSchemeBreak.size());
-        out.append(bytes + copied, at - copied);
-        out.append(kSchemeBreak);
+            out.resize(size + size / 16 + kSchemeBreak.size());
+        write(bytes + copied, at - copied);
+        write(kSchemeBreak.constData(), kSchemeBreak.size());
         copied = at;
     };
     quint8 progress = 0;
@@ -209,6 +229,12 @@ QByteArray WithSchemeBroken(const QByteArray& file) {
     quint8 arriving = 0;
     for (qsizetype at = 0; at < size; ++at) {
         if (progress == 0 && arrival < 0) {
+            // Most bytes start no run: eight at a time.
+            for (quint64 word = 0; at + 8 <= size; at += 8) {
+                std::memcpy(&word, bytes + at, sizeof word);
+                if (MayStartRun(word))
+                    break;
+            }
             while (at < size && (bytes[at] | 0x20) != 'd' && bytes[at] != '&')
                 ++at;
             if (at >= size)
@@ -244,7 +270,8 @@ QByteArray WithSchemeBroken(const QByteArray& file) {
     }
     if (out.isNull())
         return file;
-    out.append(bytes + copied, size - copied);
+    write(bytes + copied, size - copied);
+    out.truncate(written);
     return out;
 }
 
