@@ -357,6 +357,14 @@ TEST(ExportPageTest, AnAddressOfTheProgramLeftInThePageIsBrokenBeforeItsColon) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(ExportPage::ForFile(c.page), meta + c.file) << c.name;
+    // A reference is read to its last digit, however many zeros lead: the costliest pages for the
+    // breaking's reading (the benchmark times them) come out whole.
+    const QByteArray zeros(65536, '0');
+    EXPECT_EQ(ExportPage::ForFile("<p>d&#" + zeros + "118;q:x</p>"),
+              meta + "<p>d&#" + zeros + "118;q\u2060:x</p>");
+    const QByteArray prefixes =
+        QByteArray("d&#0000").repeated(9400) + QByteArray("&#x").repeated(22000);
+    EXPECT_EQ(ExportPage::ForFile("<p>" + prefixes), meta + "<p>" + prefixes);
     // The characters written before a declaration may have put it past the bytes a browser reads
     // for one: one goes first.
     const QByteArray runs = QByteArray(250, 'x').replace("x", "dvq:");
