@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <QCoreApplication>
 #include <QFile>
+#include <QtEndian>
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -183,9 +185,10 @@ SchemeReference ReferenceAt(const char* bytes, qsizetype at, qsizetype size) {
     return found;
 }
 
-// Whether any of the eight bytes of `word` may start a run: a "d" in either case or an "&" (a
-// byte that is neither is sometimes taken for one, never the other way round).
-bool MayStartRun(quint64 word) {
+// The bytes of `word` (the first lowest) that may start a run, by their top bits: a "d" in either
+// case or an "&". The lowest is always one (a borrow marks at most bytes above a true one), or a
+// 0x06, which the byte-wise reading passes over.
+quint64 RunStarts(quint64 word) {
     constexpr quint64 kEveryByte = 0x0101010101010101ULL;
     constexpr quint64 kHighBits = kEveryByte * 0x80;
     const quint64 lowered = word | kEveryByte * 0x20;
@@ -230,10 +233,12 @@ QByteArray WithSchemeBroken(const QByteArray& file) {
     for (qsizetype at = 0; at < size; ++at) {
         if (progress == 0 && arrival < 0) {
             // Most bytes start no run: eight at a time.
-            for (quint64 word = 0; at + 8 <= size; at += 8) {
-                std::memcpy(&word, bytes + at, sizeof word);
-                if (MayStartRun(word))
+            for (; at + 8 <= size; at += 8) {
+                const quint64 starts = RunStarts(qFromLittleEndian<quint64>(bytes + at));
+                if (starts != 0) {
+                    at += std::countr_zero(starts) / 8;
                     break;
+                }
             }
             while (at < size && (bytes[at] | 0x20) != 'd' && bytes[at] != '&')
                 ++at;
