@@ -4,7 +4,8 @@
 // page with two pieces cut, in order, the text between them and around them kept as it was: a
 // start tag "<a" whose bytes hold the field's address ("DVQ:LINK=" and the position, the number
 // ending there) and ends at a ">", then an end tag "</a" that ends at a ">"; a "<" just before
-// either piece may have been written "&lt;" with it.
+// either piece is written "&lt;" with it. Which link is cut (the first a browser finds) is left to
+// the unit tests: telling it needs a reading of the page's tags.
 #include <QByteArray>
 #include <algorithm>
 #include <cstdlib>
