@@ -1,7 +1,8 @@
 // An exported page's rewriting for a file over pages of nested and of unclosed program links, of
 // record rows of every kind of markup, of rows that each hold an svg or a math, and of pages
-// whose link ends close the svg they hold or that keep many elements open inside svg: the time
-// grows with the page's length alone.
+// whose link ends close the svg they hold or that keep many elements open inside svg, and of text
+// that keeps the breaking of the program's scheme busiest (a reference's start at every few bytes,
+// a run to break at every fourth): the time grows with the page's length alone.
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -85,6 +86,27 @@ QByteArray DeepSvg(qint64 count) {
     return page + "</svg></div>";
 }
 
+// `count` starts of a hexadecimal reference with no digit.
+QByteArray HexReferenceStarts(qint64 count) {
+    return QByteArray("&#x").repeated(count);
+}
+
+// `count` times a "d", then a reference of zeros that makes no character of the scheme: every
+// byte is read, and each reference to its end.
+QByteArray ZeroReferencesAfterD(qint64 count) {
+    return QByteArray("d&#0000").repeated(count);
+}
+
+// `count` addresses of the program in text, each to be broken.
+QByteArray AddressesInText(qint64 count) {
+    return "<p>" + QByteArray("dvq:").repeated(count);
+}
+
+// `count` addresses of the program written as references, tabs inside, each to be broken.
+QByteArray AddressesAsReferences(qint64 count) {
+    return "<p title=\"" + QByteArray("&#100;&Tab;&#x76;Q&colon;").repeated(count) + "\">";
+}
+
 // The page `make` writes at the benchmark's length, rewritten for a file.
 void Export(benchmark::State& state, QByteArray (*make)(qint64)) {
     const QByteArray page = make(state.range(0));
@@ -134,5 +156,25 @@ void BM_ExportDeepSvg(benchmark::State& state) {
     Export(state, DeepSvg);
 }
 BENCHMARK(BM_ExportDeepSvg)->Apply(ShortLengths);
+
+void BM_ExportHexReferenceStarts(benchmark::State& state) {
+    Export(state, HexReferenceStarts);
+}
+BENCHMARK(BM_ExportHexReferenceStarts)->Apply(ShortLengths)->Arg(22000)->Arg(66000);
+
+void BM_ExportZeroReferencesAfterD(benchmark::State& state) {
+    Export(state, ZeroReferencesAfterD);
+}
+BENCHMARK(BM_ExportZeroReferencesAfterD)->Apply(ShortLengths)->Arg(9400)->Arg(28000);
+
+void BM_ExportAddressesInText(benchmark::State& state) {
+    Export(state, AddressesInText);
+}
+BENCHMARK(BM_ExportAddressesInText)->Apply(ShortLengths)->Arg(48000);
+
+void BM_ExportAddressesAsReferences(benchmark::State& state) {
+    Export(state, AddressesAsReferences);
+}
+BENCHMARK(BM_ExportAddressesAsReferences)->Apply(ShortLengths)->Arg(2600)->Arg(7800);
 
 }  // namespace

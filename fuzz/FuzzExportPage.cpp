@@ -1,17 +1,20 @@
 // Feeds arbitrary pages (Windows-1252, as the program writes them for its panes) to the export's
-// rewriting for a file the reader takes away: the result is UTF-8, holds no "DVQ:" link where a
-// page's parser finds links (one would mean nothing outside the program), and a browser reading
-// it takes it as UTF-8: the first charset declaration its prescan finds in the file's first
-// bytes, comments passed over, says so.
+// rewriting for a file the reader takes away: the result is UTF-8, no run of it reads as an
+// address of the program in any way a browser may read it (so no link, value or script of the
+// file leads into the program, wherever a page's parser puts it), and a browser reading it takes
+// it as UTF-8: the first charset declaration its prescan finds in the file's first bytes,
+// comments passed over, says so. The written files of the seeds are read by an HTML5 parser of
+// its own in the tests (tests/output/check-exported-pages).
 #include <QByteArray>
 #include <QStringDecoder>
+#include <cctype>
 #include <cstdlib>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
-#include "PageLinks.h"
 #include "client/output/ExportPage.h"
 #include "platform/rtx/UtilityErrors.h"
 
@@ -183,16 +186,90 @@ private:
     size_t p_ = 0;
 };
 
+// Whether "dvq:" stands in `text` (UTF-8, a byte a character: no byte of a longer character is
+// ASCII) in any case, tabs, line feeds and carriage returns left out: the bytes as written (a
+// script's or a comment's text), and with every numeric character reference and those named
+// "colon", "Tab" and "NewLine" decoded (text and values; no other name makes a character of the
+// scheme, and any other reference decodes to none of them).
+class SchemeRuns {
+public:
+    static bool Any(std::string_view text) { return Holds(text) || Holds(Decoded(text)); }
+
+private:
+    static bool Holds(std::string_view text) {
+        std::string kept;
+        for (const char c : text) {
+            if (c != '\t' && c != '\n' && c != '\r')
+                kept += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+        }
+        return kept.find("dvq:") != std::string::npos;
+    }
+
+    // The references decoded; a character past ASCII is written as "?" (it is none of the
+    // scheme's), the others as themselves.
+    static std::string Decoded(std::string_view text) {
+        std::string out;
+        size_t i = 0;
+        while (i < text.size()) {
+            if (text[i] != '&') {
+                out += text[i++];
+                continue;
+            }
+            if (i + 1 < text.size() && text[i + 1] == '#') {
+                size_t j = i + 2;
+                int base = 10;
+                if (j < text.size() && (text[j] == 'x' || text[j] == 'X')) {
+                    base = 16;
+                    ++j;
+                }
+                const size_t first = j;
+                unsigned long long code = 0;
+                while (j < text.size() && std::isxdigit(static_cast<unsigned char>(text[j])) &&
+                       (base == 16 || std::isdigit(static_cast<unsigned char>(text[j])))) {
+                    const char d = text[j];
+                    const unsigned value = std::isdigit(static_cast<unsigned char>(d))
+                                               ? unsigned(d - '0')
+                                               : unsigned((d | 0x20) - 'a' + 10);
+                    if (code <= 0x10FFFF)
+                        code = code * base + value;
+                    ++j;
+                }
+                if (j > first) {
+                    if (j < text.size() && text[j] == ';')
+                        ++j;
+                    out += code < 0x80 && code != 0 ? static_cast<char>(code) : '?';
+                    i = j;
+                    continue;
+                }
+            }
+            bool named = false;
+            for (const auto& [name, made] : {std::pair<std::string_view, char>{"&colon;", ':'},
+                                             {"&Tab;", '\t'},
+                                             {"&NewLine;", '\n'}}) {
+                if (text.substr(i, name.size()) == name) {
+                    out += made;
+                    i += name.size();
+                    named = true;
+                    break;
+                }
+            }
+            if (!named)
+                out += text[i++];
+        }
+        return out;
+    }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray page(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const QByteArray file = ExportPage::ForFile(page);
     QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8(file);
+    [[maybe_unused]] const QString decoded = utf8(file);
     if (utf8.hasError())
         std::abort();
-    if (PageLinks(text).AnyToProgram())
+    if (SchemeRuns::Any(std::string_view(file.constData(), static_cast<size_t>(file.size()))))
         std::abort();
     const std::optional<std::string> declared =
         Prescan(std::string_view(file.constData(), static_cast<size_t>(file.size()))).First();

@@ -47,7 +47,8 @@ set(QR_FUZZ_TARGETS
     "fuzz_export_page|FuzzExportPage.cpp|export-page|qr_output"
     "fuzz_page_clipboard|FuzzPageClipboard.cpp|page-clipboard|browser"
     "fuzz_index_words|FuzzIndexWords.cpp|index-words|rtx"
-    "fuzz_download_answers|FuzzDownloadAnswers.cpp|download-answers|setupactions")
+    "fuzz_download_answers|FuzzDownloadAnswers.cpp|download-answers|setupactions"
+    "fuzz_link_remove|FuzzLinkRemove.cpp|link-remove|browselist")
 
 # qr_fuzz_seeds(CORPUS OUT): the existing places of a target's seeds as absolute paths.
 function(qr_fuzz_seeds corpus out)

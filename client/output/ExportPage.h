@@ -9,7 +9,10 @@ namespace ExportPage {
 
 // `page` (Windows-1252) as UTF-8: every charset declaration a browser's prescan finds says
 // "utf-8" and is the only charset its tag names, and one stands within the bytes it reads (a
-// page that declares none there gets one); each "DVQ:" link is replaced by its text.
+// page that declares none there gets one); each "DVQ:" link is replaced by its text, and
+// whatever a browser could still read as an address of the program (in any element, value or
+// text, in any case, its letters and colon written as character references or not, tabs and line
+// ends inside) gets U+2060 before its colon, which makes it no such address.
 QByteArray ForFile(const QByteArray& page);
 
 // Rewrites the page file `path` so; true on failure (recorded under `source`).

@@ -7,7 +7,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "PageLinks.h"
 #include "TestFiles.h"
 #include "client/output/ExportPage.h"
 #include "client/present/KXCliModMerge.h"
@@ -50,7 +49,7 @@ TEST(ExportPageTest, PagesBecomeUtf8WithTheProgramsLinksAsText) {
         // comment or a declaration of what follows.
         {"a \"<\" before a link taken out makes no new one",
          "<<a href=\"dvq:2\">a href=\"dvq:3\">d</a></a>",
-         "<meta charset=\"utf-8\">&lt;a href=\"dvq:3\">d</a>"},
+         "<meta charset=\"utf-8\">&lt;a href=\"dvq\u2060:3\">d</a>"},
         {"a \"<\" before a link's end taken out opens no comment",
          "<a href=\"dvq:1\">x<</a>!-- <a href=\"dvq:2\">y</a> z",
          "<meta charset=\"utf-8\">x&lt;!-- y z"},
@@ -63,20 +62,21 @@ TEST(ExportPageTest, PagesBecomeUtf8WithTheProgramsLinksAsText) {
          "<a ='>x</a> <a href=\"dvq:1\">y</a>", "<meta charset=\"utf-8\"><a ='>x</a> y"},
         {"a link written inside another link's value",
          "<a title='<a href=\"dvq:1\">' href=\"http://x\">b</a>",
-         "<meta charset=\"utf-8\"><a title='<a href=\"dvq:1\">' href=\"http://x\">b</a>"},
+         "<meta charset=\"utf-8\"><a title='<a href=\"dvq\u2060:1\">' href=\"http://x\">b</a>"},
         // A tag the page ends inside of is dropped with all it holds, an end tag's too.
         {"an end tag left open", "<p>a</p x='<a href=\"dvq:1\">y</a>",
-         "<meta charset=\"utf-8\"><p>a</p x='<a href=\"dvq:1\">y</a>"},
+         "<meta charset=\"utf-8\"><p>a</p x='<a href=\"dvq\u2060:1\">y</a>"},
         {"a link's end with attributes", "<a href=\"dvq:1\">x</a title=\">\"> y",
          "<meta charset=\"utf-8\">x y"},
         {"an address without quotes", "<a href=dvq:LINK=3>Manzoni</a> <a href=x>y</a>",
          "<meta charset=\"utf-8\">Manzoni <a href=x>y</a>"},
         {"the first of two addresses",
          "<a href=\"http://x\" HREF=\"dvq:1\">s</a><a href href='dvq:2'>t</a>",
-         "<meta charset=\"utf-8\"><a href=\"http://x\" HREF=\"dvq:1\">s</a><a href "
-         "href='dvq:2'>t</a>"},
+         "<meta charset=\"utf-8\"><a href=\"http://x\" HREF=\"dvq\u2060:1\">s</a><a href "
+         "href='dvq\u2060:2'>t</a>"},
         {"tags of other names", "<a-b href=\"dvq:1\">x</a-b><abbr href=\"dvq:2\">y</abbr>",
-         "<meta charset=\"utf-8\"><a-b href=\"dvq:1\">x</a-b><abbr href=\"dvq:2\">y</abbr>"},
+         "<meta charset=\"utf-8\"><a-b href=\"dvq\u2060:1\">x</a-b><abbr "
+         "href=\"dvq\u2060:2\">y</abbr>"},
         // An address as a browser reads it: character references decoded, blanks and controls
         // before it passed over, tabs and line ends inside it left out.
         {"an address written with references and blanks",
@@ -84,20 +84,23 @@ TEST(ExportPageTest, PagesBecomeUtf8WithTheProgramsLinksAsText) {
          "d&#x09;VQ&colon;2\">b</a>"
          "<a href=\"\xA0"
          "dvq:3\">c</a><a href=\"&ensp;&nbsp;dvq:5\">e</a><a href=\"&amp;dvq:4\">d</a>",
-         "<meta charset=\"utf-8\">abce<a href=\"&amp;dvq:4\">d</a>"},
+         "<meta charset=\"utf-8\">abce<a href=\"&amp;dvq\u2060:4\">d</a>"},
         // No link stands in a comment, a declaration or the text of a script, a style, a title
         // or a text area; a comment may end at once, and a script's escaped text holds its end.
         {"links inside comments and declarations",
          "<!--><a href=\"dvq:1\">x</a><!-- <a href=\"dvq:2\"> --!><!x <a href=\"dvq:3\">>"
          "<?x <a href=\"dvq:4\">></ <a href=\"dvq:5\">>",
-         "<meta charset=\"utf-8\"><!-->x<!-- <a href=\"dvq:2\"> --!><!x <a href=\"dvq:3\">>"
-         "<?x <a href=\"dvq:4\">></ <a href=\"dvq:5\">>"},
+         "<meta charset=\"utf-8\"><!-->x<!-- <a href=\"dvq\u2060:2\"> --!><!x <a "
+         "href=\"dvq\u2060:3\">>"
+         "<?x <a href=\"dvq\u2060:4\">></ <a href=\"dvq\u2060:5\">>"},
         {"links in the text of elements that hold text",
          "<title><a href=\"dvq:1\"></title><textarea><a href=\"dvq:2\"></TEXTAREA>"
          "<style><a href=\"dvq:3\"></style ><script>s='<a href=\"dvq:4\">'</script>"
          "<a href=\"dvq:5\">z</a>",
-         "<meta charset=\"utf-8\"><title><a href=\"dvq:1\"></title><textarea><a href=\"dvq:2\">"
-         "</TEXTAREA><style><a href=\"dvq:3\"></style ><script>s='<a href=\"dvq:4\">'</script>z"},
+         "<meta charset=\"utf-8\"><title><a href=\"dvq\u2060:1\"></title><textarea><a "
+         "href=\"dvq\u2060:2\">"
+         "</TEXTAREA><style><a href=\"dvq\u2060:3\"></style ><script>s='<a "
+         "href=\"dvq\u2060:4\">'</script>z"},
         // Inside svg and math a page's parser reads those elements' content as markup and a
         // "<![CDATA[" as text to its "]]>", until the element ends or a tag of the page's own
         // breaks out of it.
@@ -111,12 +114,13 @@ TEST(ExportPageTest, PagesBecomeUtf8WithTheProgramsLinksAsText) {
          "<meta charset=\"utf-8\"><svg><plaintext>a</svg>"},
         {"a link after a section of text in svg",
          "<svg><![CDATA[> <title>]]><a href=\"dvq:1\">a</a><![CDATA[<a href=\"dvq:2\">]]></svg>",
-         "<meta charset=\"utf-8\"><svg><![CDATA[> <title>]]>a<![CDATA[<a href=\"dvq:2\">]]></svg>"},
+         "<meta charset=\"utf-8\"><svg><![CDATA[> <title>]]>a<![CDATA[<a "
+         "href=\"dvq\u2060:2\">]]></svg>"},
         {"links in math elements named as those that hold text",
          "<MATH><title><a href=\"dvq:1\">a</a></title><style><a href=\"dvq:2\">b</a></style>"
          "<![CDATA[<a href=\"dvq:3\">]]></MATH>",
          "<meta charset=\"utf-8\"><MATH><title>a</title><style>b</style>"
-         "<![CDATA[<a href=\"dvq:3\">]]></MATH>"},
+         "<![CDATA[<a href=\"dvq\u2060:3\">]]></MATH>"},
         // Where svg or math holds markup of the page's own, or has ended, a title or a style
         // holds text again, and "<![CDATA[" is a declaration to its ">".
         {"svg and math where they hold the page's own markup",
@@ -124,16 +128,18 @@ TEST(ExportPageTest, PagesBecomeUtf8WithTheProgramsLinksAsText) {
          "<a href=\"dvq:2\"></style></desc></svg><math><mi><title><a href=\"dvq:3\"></title>"
          "</mi><annotation-xml encoding=\"text/html\"><xmp><a href=\"dvq:4\"></xmp>"
          "</annotation-xml></math>",
-         "<meta charset=\"utf-8\"><svg><foreignObject><title><a href=\"dvq:1\"></title>"
-         "</foreignObject><desc><style><a href=\"dvq:2\"></style></desc></svg><math><mi><title>"
-         "<a href=\"dvq:3\"></title></mi><annotation-xml encoding=\"text/html\"><xmp>"
-         "<a href=\"dvq:4\"></xmp></annotation-xml></math>"},
+         "<meta charset=\"utf-8\"><svg><foreignObject><title><a href=\"dvq\u2060:1\"></title>"
+         "</foreignObject><desc><style><a "
+         "href=\"dvq\u2060:2\"></style></desc></svg><math><mi><title>"
+         "<a href=\"dvq\u2060:3\"></title></mi><annotation-xml encoding=\"text/html\"><xmp>"
+         "<a href=\"dvq\u2060:4\"></xmp></annotation-xml></math>"},
         {"svg and math ended, closed at once or broken out of",
          "<svg/><title><a href=\"dvq:1\"></title><math></math><style><a href=\"dvq:2\"></style>"
          "<svg><p><title><a href=\"dvq:3\"></title><math><g></math><xmp><a href=\"dvq:4\"></xmp>",
-         "<meta charset=\"utf-8\"><svg/><title><a href=\"dvq:1\"></title><math></math><style>"
-         "<a href=\"dvq:2\"></style><svg><p><title><a href=\"dvq:3\"></title><math><g></math>"
-         "<xmp><a href=\"dvq:4\"></xmp>"},
+         "<meta charset=\"utf-8\"><svg/><title><a href=\"dvq\u2060:1\"></title><math></math><style>"
+         "<a href=\"dvq\u2060:2\"></style><svg><p><title><a "
+         "href=\"dvq\u2060:3\"></title><math><g></math>"
+         "<xmp><a href=\"dvq\u2060:4\"></xmp>"},
         // A link's end taken out was the end tag that closed the svg: what follows is read
         // inside it again.
         {"a link's end that closed an svg",
@@ -158,15 +164,16 @@ TEST(ExportPageTest, PagesBecomeUtf8WithTheProgramsLinksAsText) {
          "<script>'<svg>'</script><a href=\"dvq:0\">z</a><b><svg></b><title>"
          "<a href=\"dvq:1\">y</a></title>",
          "<meta charset=\"utf-8\"><script>'<svg>'</script>z<b><svg></b><title>"
-         "<a href=\"dvq:1\">y</a></title>"},
+         "<a href=\"dvq\u2060:1\">y</a></title>"},
         {"a script's end tag inside its escaped text",
          "<script><!--<script></script><a href=\"dvq:1\">--></script><a href=\"dvq:2\">z</a>",
-         "<meta charset=\"utf-8\"><script><!--<script></script><a href=\"dvq:1\">--></script>z"},
+         "<meta charset=\"utf-8\"><script><!--<script></script><a "
+         "href=\"dvq\u2060:1\">--></script>z"},
         {"a link written inside another tag's value, then one",
          QByteArrayLiteral("<meta http-equiv=\"Content-Type\" content=\"<a\0charset=> "
                            "href='DVQ:'></a>\"><a href=\"dvq:LINK=3\">Manzoni</a>"),
          QByteArrayLiteral("<meta http-equiv=\"Content-Type\" content=\"<a\0charset=utf-8 "
-                           "href='DVQ:'></a>\">Manzoni")},
+                           "href='DVQ\u2060:'></a>\">Manzoni")},
         // The prescan reads neither a script's text nor a quoted value as the parser does.
         {"a declaration rewritten in a script's text",
          "<head><script><meta charset=<!--<script></script><a href=\"dvq:1\">x</a>--></script>",
@@ -201,12 +208,20 @@ TEST(ExportPageTest, PagesBecomeUtf8WithTheProgramsLinksAsText) {
 
 namespace {
 
-// Whether an address of the program is written anywhere in `file`, as a link or not: its
-// numeric references and those that make a colon, a tab or a line feed decoded, tabs and line
-// ends left out, in any case. A check apart from the export's reading of tags, for pages whose
-// every address stands in a link.
+// Whether an address of the program is written anywhere in `file`, as a link or not, in any
+// case, tabs and line ends left out: as the bytes stand (a script's or a comment's text), or with
+// its numeric references and those that make a colon, a tab or a line feed decoded (text and
+// values). A check apart from the export's own reading.
 bool AnyProgramAddress(const QByteArray& file) {
+    const auto holds = [](QString text) {
+        text.remove(u'\t');
+        text.remove(u'\n');
+        text.remove(u'\r');
+        return text.contains(QStringLiteral("dvq:"), Qt::CaseInsensitive);
+    };
     QString text = QString::fromUtf8(file);
+    if (holds(text))
+        return true;
     static const QRegularExpression numeric(QStringLiteral("&#([xX][0-9a-fA-F]+|[0-9]+);?"));
     for (QRegularExpressionMatch m = numeric.match(text); m.hasMatch(); m = numeric.match(text)) {
         const QString digits = m.captured(1);
@@ -214,13 +229,10 @@ bool AnyProgramAddress(const QByteArray& file) {
         const uint code = hex ? digits.mid(1).toUInt(nullptr, 16) : digits.toUInt();
         text.replace(m.capturedStart(), m.capturedLength(), QChar(static_cast<char16_t>(code)));
     }
-    text.replace(QStringLiteral("&colon;"), QStringLiteral(":"), Qt::CaseInsensitive);
-    text.remove(QStringLiteral("&Tab;"));
-    text.remove(QStringLiteral("&NewLine;"));
-    text.remove(u'\t');
-    text.remove(u'\n');
-    text.remove(u'\r');
-    return text.contains(QStringLiteral("dvq:"), Qt::CaseInsensitive);
+    text.replace(QStringLiteral("&colon;"), QStringLiteral(":"));
+    text.replace(QStringLiteral("&Tab;"), QStringLiteral("\t"));
+    text.replace(QStringLiteral("&NewLine;"), QStringLiteral("\n"));
+    return holds(text);
 }
 
 // A page of `count` program links each holding an svg that its end closes, then a title.
@@ -234,90 +246,133 @@ QByteArray LinkEndsClosingSvg(int count) {
 }  // namespace
 
 // Pages made to hide a link of the program from the export: with a link's end taken out what
-// follows is read inside an svg or a math, where a title, a style or a script holds markup. The
-// file holds no link of the program as a page's parser reads it, and where every address of the
-// page stood in a link, no address at all.
+// follows is read inside an svg or a math, where a title, a style or a script holds markup, or
+// the tree builder keeps open what the link reader closed. Whatever the link reader makes of
+// them, the file holds no address of the program at all, in a link or anywhere else.
 TEST(ExportPageTest, PagesMadeToHideAProgramLinkLeaveNone) {
     const struct {
         const char* name;
         QByteArray page;
-        bool everyAddressALink;
     } cases[] = {
-        {"a link's end that closed an svg", LinkEndsClosingSvg(40), true},
+        {"a link's end that closed an svg", LinkEndsClosingSvg(40)},
         {"inside each other",
-         "<a href=dvq:1><a href=dvq:2><svg></a></a><title><a href=dvq:3>x</a></title>", true},
-        {"a math's", "<a href=dvq:1><math></a><style><a href=dvq:2>b</a></style>", true},
+         "<a href=dvq:1><a href=dvq:2><svg></a></a><title><a href=dvq:3>x</a></title>"},
+        {"a math's", "<a href=dvq:1><math></a><style><a href=dvq:2>b</a></style>"},
         {"an svg opened in a link of a link",
-         "<a href=dvq:1>a<a href='http://x'>b<svg></a></a><title><a href=dvq:2>c</a>", false},
+         "<a href=dvq:1>a<a href='http://x'>b<svg></a></a><title><a href=dvq:2>c</a>"},
         {"a comment in svg's title",
-         "<a href=dvq:1><svg></a><title><!--</title><a href=dvq:2>x</a>--><a href=dvq:3>y", false},
+         "<a href=dvq:1><svg></a><title><!--</title><a href=dvq:2>x</a>--><a href=dvq:3>y"},
         {"a section of text in svg",
-         "<a href=dvq:1><svg></a><![CDATA[</svg><a href=dvq:2>y</a>]]><a href=dvq:3>z</a>", false},
+         "<a href=dvq:1><svg></a><![CDATA[</svg><a href=dvq:2>y</a>]]><a href=dvq:3>z</a>"},
         {"upper case and references in the scheme",
          "<A HREF=\"D&#86;Q:1\"><SVG></A><TITLE><A HREF='&#100;vq&colon;2'>x</A></TITLE>"
-         "<a href=\"&#x64;&Tab;vq:3\">y</a>",
-         true},
-        {"a \"<\" before a tag taken out", "<a href=dvq:1><svg><</a><title><a href=dvq:2>y", true},
+         "<a href=\"&#x64;&Tab;vq:3\">y</a>"},
+        {"a \"<\" before a tag taken out", "<a href=dvq:1><svg><</a><title><a href=dvq:2>y"},
         {"a link closed at once in svg",
-         "<a href=http://x><svg><a href=dvq:1/></a><title><a href=dvq:2>y</a></title>", true},
-        {"svg's desc", "<svg><desc><a href=dvq:1><svg></a><title><a href=dvq:2>x</a>", true},
-        {"a font with a look", "<a href=dvq:1><svg></a><font color=red><title><a href=dvq:2>",
-         false},
+         "<a href=http://x><svg><a href=dvq:1/></a><title><a href=dvq:2>y</a></title>"},
+        {"svg's desc", "<svg><desc><a href=dvq:1><svg></a><title><a href=dvq:2>x</a>"},
+        {"a font with a look", "<a href=dvq:1><svg></a><font color=red><title><a href=dvq:2>"},
         {"unclosed tags and a cut address",
-         "<a href=dvq:1><svg><g><desc></a><title><a href=dvq:2>x<a href=\"dvq:3", false},
+         "<a href=dvq:1><svg><g><desc></a><title><a href=dvq:2>x<a href=\"dvq:3"},
         {"the first svg after links",
-         "<a href=dvq:0>z</a><b><a href=dvq:1><svg></a></b><title><a href=dvq:2>y</a>", false},
+         "<a href=dvq:0>z</a><b><a href=dvq:1><svg></a></b><title><a href=dvq:2>y</a>"},
         {"math's text and annotation",
          "<math><mi><a href=dvq:1><svg></a><title><a href=dvq:2></title></mi>"
-         "<annotation-xml encoding=\"text/html\"><a href=dvq:3><svg></a><xmp><a href=dvq:4>",
-         true},
+         "<annotation-xml encoding=\"text/html\"><a href=dvq:3><svg></a><xmp><a href=dvq:4>"},
         {"svg's plaintext and script",
-         "<a href=dvq:1><svg></a><script><a href=dvq:2>x</a></script><plaintext><a href=dvq:3>",
-         true},
+         "<a href=dvq:1><svg></a><script><a href=dvq:2>x</a></script><plaintext><a href=dvq:3>"},
         // Outside a table the tree builder ignores a table's parts, and the head is closed:
         // their end tags leave the svg or the math open.
-        {"a caption outside a table", "<caption><svg></caption><textarea><a href=dvq:1>x</a>",
-         true},
-        {"a row after the table's end", "<table></table><tr><math></tr><xmp><a href=dvq:1>x</a>",
-         true},
+        {"a caption outside a table", "<caption><svg></caption><textarea><a href=dvq:1>x</a>"},
+        {"a row after the table's end", "<table></table><tr><math></tr><xmp><a href=dvq:1>x</a>"},
         {"cells and bodies of no table",
          "<td><svg></td><style><a href=dvq:1>x</a></style><tbody><svg></tbody><title>"
-         "<a href=dvq:2>y</a>",
-         true},
-        {"the head's end", "<head><svg></head><textarea><a href=dvq:1>x</a>", true},
+         "<a href=dvq:2>y</a>"},
+        {"the head's end", "<head><svg></head><textarea><a href=dvq:1>x</a>"},
         // A link's start closes the link open just before it: a link's end after it finds none.
         {"a link's start closing the link before it",
          "<a><a></a><math></a><title><a href=dvq:1>x</a><A><a></A><svg></a><noembed>"
-         "<a href=dvq:2>y</a>",
-         true},
-        {"with elements open above it", "<a><n><a></a><math></a><noembed><a href=dvq:1>x</a>",
-         true},
+         "<a href=dvq:2>y</a>"},
+        {"with elements open above it", "<a><n><a></a><math></a><noembed><a href=dvq:1>x</a>"},
         {"with a formatting element above it, opened again",
-         "<A><i><a></A><svg></a><noembed><a href=dvq:1>x</a>", true},
+         "<A><i><a></A><svg></a><noembed><a href=dvq:1>x</a>"},
         // An end tag of a name with no rule of its own stops at a special element.
         {"an end tag stopped by an address",
          "<mtext><address><svg></mtext><noframes><a href=dvq:1>x</a><span><div><math></span>"
-         "<style><a href=dvq:2>y</a>",
-         true},
-        {"a form's end takes the form alone out", "<form><math></form><style><a href=dvq:1>x</a>",
-         true},
+         "<style><a href=dvq:2>y</a>"},
+        {"a form's end takes the form alone out", "<form><math></form><style><a href=dvq:1>x</a>"},
         {"a page's tag after a link, whose end closes the svg",
-         "<a><html><svg></a><![CDATA[><a href=dvq:1>x</a>", true},
+         "<a><html><svg></a><![CDATA[><a href=dvq:1>x</a>"},
         {"a cell's end inside a table still closes the svg",
-         "<table><td><a href=dvq:1><svg></td><style><a href=dvq:2>x</a></style>", false},
+         "<table><td><a href=dvq:1><svg></td><style><a href=dvq:2>x</a></style>"},
+        // The tree builder keeps open what the link reader closes: at a formatting element's end
+        // its adoption steps leave a special element opened after it open, and a link's start
+        // inside a link with a paragraph between closes neither.
+        {"a formatting element's end with a special element opened after it",
+         "<span><b><p></b><svg></span><style><hr><a href=dvq:x>t"},
+        {"a link's end with a special element opened after it",
+         "<x><a><p></a><svg></x><title><hr><a href=dvq:x>"},
+        {"a link's start inside a link with a paragraph between",
+         "<a href=dvq:1><p><a href=dvq:2>t</a></p></a>"},
+        // A viewer with scripting off reads a noscript's content as markup.
+        {"a link inside noscript", "<noscript><a href=dvq:x>t</a></noscript>"},
         {"elements left open deep in svg",
          "<svg>" + QByteArray(2000, 'x').replace("x", "<g>") + "<a href=dvq:1><svg></a>" +
-             QByteArray(500, 'x').replace("x", "</q>") + "<title><a href=dvq:2>y</a>",
-         true},
+             QByteArray(500, 'x').replace("x", "</q>") + "<title><a href=dvq:2>y</a>"},
     };
     for (const auto& c : cases) {
         const QByteArray file = ExportPage::ForFile(c.page);
-        EXPECT_FALSE(PageLinks(QString::fromUtf8(file)).AnyToProgram())
-            << c.name << ": " << file.constData();
-        if (c.everyAddressALink) {
-            EXPECT_FALSE(AnyProgramAddress(file)) << c.name << ": " << file.constData();
-        }
+        EXPECT_FALSE(AnyProgramAddress(file)) << c.name << ": " << file.constData();
     }
+}
+
+// What a browser could still read as an address of the program gets a U+2060 before its colon,
+// wherever it stands and however it is written; text that only looks like one stays as it is.
+TEST(ExportPageTest, AnAddressOfTheProgramLeftInThePageIsBrokenBeforeItsColon) {
+    const QByteArray meta = "<meta charset=\"utf-8\">";
+    const struct {
+        const char* name;
+        QByteArray page;
+        QByteArray file;  // after the declaration
+    } cases[] = {
+        {"in text, in any case", "<p>dvq:1 DvQ:2</p>", "<p>dvq\u2060:1 DvQ\u2060:2</p>"},
+        {"in values of other elements",
+         "<form action=\"DVQ:LINK=3\"><img src=dvq:i srcset='x 1x, dvq:y 2x'></form>",
+         "<form action=\"DVQ\u2060:LINK=3\"><img src=dvq\u2060:i srcset='x 1x, dvq\u2060:y 2x'>"
+         "</form>"},
+        {"in a comment and a script", "<!-- dvq: --><script>s='dvq:x'</script>",
+         "<!-- dvq\u2060: --><script>s='dvq\u2060:x'</script>"},
+        {"the colon a reference", "<p title=\"dvq&colon;x\">dvq&#58;y dvq&#x3A z</p>",
+         "<p title=\"dvq\u2060&colon;x\">dvq\u2060&#58;y dvq\u2060&#x3A z</p>"},
+        {"letters as references, leading zeros, no \";\"",
+         "<p title=\"&#0000100;&#x56&#000113:x\">&#X64;vq:y</p>",
+         "<p title=\"&#0000100;&#x56&#000113\u2060:x\">&#X64;vq\u2060:y</p>"},
+        {"tabs and line ends inside", "<p title=\"d&Tab;v&NewLine;q&#13;&#9;:x\">d\tv\nq\r:y</p>",
+         "<p title=\"d&Tab;v&NewLine;q&#13;&#9;\u2060:x\">d\tv\nq\r\u2060:y</p>"},
+        {"a reference's digits read as written", "<script>s='&#xdvq:x'</script>",
+         "<script>s='&#xdvq\u2060:x'</script>"},
+        {"after a link taken out", "<a href=dvq:1>dvq:2</a>", "dvq\u2060:2"},
+        {"none", "<p>dvq dv:q d&amp;vq: d&colonvq: dvq;: &#100;&#0;vq: &Colon;</p>",
+         "<p>dvq dv:q d&amp;vq: d&colonvq: dvq;: &#100;&#0;vq: &Colon;</p>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExportPage::ForFile(c.page), meta + c.file) << c.name;
+    // A reference is read to its last digit, however many zeros lead: the costliest pages for the
+    // breaking's reading (the benchmark times them) come out whole.
+    const QByteArray zeros(65536, '0');
+    EXPECT_EQ(ExportPage::ForFile("<p>d&#" + zeros + "118;q:x</p>"),
+              meta + "<p>d&#" + zeros + "118;q\u2060:x</p>");
+    const QByteArray prefixes =
+        QByteArray("d&#0000").repeated(9400) + QByteArray("&#x").repeated(22000);
+    EXPECT_EQ(ExportPage::ForFile("<p>" + prefixes), meta + "<p>" + prefixes);
+    // The characters written before a declaration may have put it past the bytes a browser reads
+    // for one: one goes first.
+    const QByteArray runs = QByteArray(250, 'x').replace("x", "dvq:");
+    const QByteArray late = "<!--" + runs + "--><meta charset=\"windows-1252\">";
+    const QByteArray file = ExportPage::ForFile(late);
+    EXPECT_TRUE(MetaCharset::ReadsAsUtf8(file)) << file.left(80).constData();
+    EXPECT_EQ(file, meta + "<!--" + QByteArray(250, 'x').replace("x", "dvq\u2060:") +
+                        "--><meta charset=\"utf-8\">");
 }
 
 // The page that once took as many readings as it has links: one reading, whatever its length.

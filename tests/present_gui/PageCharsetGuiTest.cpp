@@ -156,7 +156,7 @@ TEST_F(PageCharsetGuiTest, AnExportedPageHoldsNoLinkIntoTheProgramForTheEngine) 
         {"<script><!--<script></script><!--</script><a href=\"dvq:1\">Verga</a>", 1,
          QStringLiteral("Verga")},
         {"<<a href=\"dvq:2\">a href=\"dvq:3\">Svevo</a></a>", 1,
-         QStringLiteral("<a href=\"dvq:3\">Svevo")},
+         QStringLiteral("<a href=\"dvq\u2060:3\">Svevo")},
         {"<a href=\"dvq:1\">x<</a>!-- <a href=\"dvq:2\">Verga</a> z", 2, QStringLiteral("Verga z")},
         {"<a href=dvq:LINK=3>Manzoni</a><a href=\"&#100;vq:1\">Verga</a>"
          "<a href=\" &Tab;d&#x09;VQ&colon;2\">Svevo</a><a href=\"\xA0"
@@ -180,10 +180,10 @@ TEST_F(PageCharsetGuiTest, AnExportedPageHoldsNoLinkIntoTheProgramForTheEngine) 
          "<a href=\"dvq:2\"></style></desc></svg><math><mi><title><a href=\"dvq:3\"></title>"
          "</mi><annotation-xml encoding=\"text/html\"><xmp><a href=\"dvq:4\"></xmp>"
          "</annotation-xml></math>",
-         0, QStringLiteral("<a href=\"dvq:4\">")},
+         0, QStringLiteral("<a href=\"dvq\u2060:4\">")},
         {"<svg/><title><a href=\"dvq:1\"></title><math></math><style><a href=\"dvq:2\"></style>"
          "<svg><p><title><a href=\"dvq:3\"></title><math><g></math><xmp><a href=\"dvq:4\"></xmp>",
-         0, QStringLiteral("<a href=\"dvq:4\">")},
+         0, QStringLiteral("<a href=\"dvq\u2060:4\">")},
         {"<a href=\"dvq:1\">a<svg></a><title><a href=\"dvq:2\">Verga</a></title>", 1,
          QStringLiteral("Verga")},
         {"<div><svg><desc></div></desc><title><a href=\"dvq:1\">Verga</a></title>", 1,
@@ -231,6 +231,10 @@ TEST_F(PageCharsetGuiTest, PagesMadeToHideAProgramLinkExportWithNoneForTheEngine
         "<math><mi><a href=dvq:1><svg></a><title><a href=dvq:2></title></mi>"
         "<annotation-xml encoding=\"text/html\"><a href=dvq:3><svg></a><xmp><a href=dvq:4>",
         "<a href=dvq:1><svg></a><script><a href=dvq:2>x</a></script><plaintext><a href=dvq:3>",
+        // Where the tree builder keeps open what the program's link reader closes, the link
+        // stays, its address broken.
+        "<span><b><p></b><svg></span><style><hr><a href=dvq:x>t",
+        "<x><a><p></a><svg></x><title><hr><a href=dvq:x>",
     };
     for (const QByteArray& page : pages) {
         const QByteArray file = ExportPage::ForFile(page);
