@@ -656,7 +656,10 @@ QByteArray ToCp1252(const QString& written, Cp1252Counts& counts) {
     if (plain)
         return toCp1252(written, counts);
     qint32 cut = 0;
-    const QString text = capMarks(written, cut);
+    // Composed after the cut, so that a run of marks costs no more than thirty do, and whatever
+    // form the text came in: the romanisation reads a breathing or an accent written apart as a
+    // mark of no script, and one composed with its letter as that letter's.
+    const QString text = icuComposed(capMarks(written, cut));
     counts.Transliterated += cut;
     const qint32 others = otherScriptCount(text);
     if (others == 0)
@@ -665,11 +668,35 @@ QByteArray ToCp1252(const QString& written, Cp1252Counts& counts) {
     return toCp1252(Romanised(text), counts);
 }
 
+bool InvisibleFormat(char32_t c) {
+    return c != 0x00AD && QChar::category(c) == QChar::Other_Format;
+}
+
+QString WithoutInvisibleFormat(const QString& text, qint32* dropped) {
+    QString out;
+    qint32 count = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        const qsizetype units =
+            text.at(i).isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+        // Format characters begin past Latin-1: most texts are looked at once and handed back.
+        const bool drop = text.at(i).unicode() > 0xFF && InvisibleFormat(codeAt(text, i));
+        if (drop && count++ == 0)
+            out = text.left(i);
+        else if (!drop && count > 0)
+            out += QStringView(text).mid(i, units);
+        i += units;
+    }
+    if (dropped != nullptr)
+        *dropped = count;
+    return count > 0 ? out : text;
+}
+
 QString StoredForm(const QString& text) {
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u >= 0x80 && (u < 0xA0 || u > 0xFF) && encodeOne(u) < 0)
-            return FromCp1252(ToCp1252(text));
+            return FromCp1252(ToCp1252(WithoutInvisibleFormat(text)));
     }
     return text;
 }
