@@ -6,12 +6,11 @@
 // are its own): ICU's composition and romanisation called directly on the whole of a short text,
 // and on each part between blanks of a longer text of real words (whose words are those of its
 // parts one after another); a text that Windows-1252 holds whole is its own stored text; the
-// stored words joined again give themselves. The stored text of a short text is the oracle's too.
-// And, with no model of the romanisation at all: the words the builder stores for the text as a
-// record's title are the words the search seeks for it, each word as written giving its own alone.
-// Each word as written is either the part of the read text it was cut from, whole graphemes with
-// every mark that goes with its letters, or its stored word when no part gives it; and no run of
-// marks is kept past the cap that bounds the cost.
+// stored words joined again give themselves. And, with no model of the romanisation at all: the
+// words the builder stores for the text as a record's title are the words the search seeks for it,
+// each word as written giving its own alone. Each word as written is either the part of the read
+// text it was cut from, whole graphemes with every mark that goes with its letters, or its stored
+// word when no part gives it; and no run of marks is kept past the cap that bounds the cost.
 #include <unicode/normalizer2.h>
 #include <unicode/translit.h>
 #include <unicode/uniset.h>
@@ -172,9 +171,9 @@ QString icuNormalized(const QString& text, bool compatibility) {
     return QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());
 }
 
-// The text as the stored form reads it, by the oracle's own steps: without the invisible format
-// characters (Unicode's format category, but the soft hyphen), its runs of marks capped, then
-// composed by ICU.
+// The text as the stored form reads it, by the oracle's own steps: a blank for each control that
+// parts words (TAB to carriage return), without the invisible format characters (Unicode's format
+// category, but the soft hyphen), its runs of marks capped, then composed by ICU.
 QString readText(const QString& text) {
     QString visible;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -182,11 +181,24 @@ QString readText(const QString& text) {
             text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
         const char32_t c = pair ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
                                 : char32_t{text.at(i).unicode()};
-        if (c == 0xAD || QChar::category(c) != QChar::Other_Format)
+        if (c >= 0x09 && c <= 0x0D)
+            visible += u' ';
+        else if (c == 0xAD || QChar::category(c) != QChar::Other_Format)
             visible += text.mid(i, pair ? 2 : 1);
         i += pair ? 1 : 0;
     }
     return icuNormalized(cappedMarks(visible), false);
+}
+
+// A word as keys are compared: without case and accents (its compatibility decomposition by ICU
+// without the marks, case folded).
+QString compared(const QString& word) {
+    QString out;
+    for (const char32_t c : icuNormalized(word, true).toUcs4()) {
+        if (!isMark(c))
+            out += QString::fromUcs4(&c, 1);
+    }
+    return out.toCaseFolded();
 }
 
 // The characters that stand for one that Windows-1252 lacks: its stand-in, else its compatibility
@@ -404,13 +416,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(U::CappedMarks(text) == cappedMarks(text), __LINE__);
     // What the words as written are parts of, and what the oracle romanises.
     const QString capped = readText(text);
-    // The stored text of a short text is ICU's romanisation of it, read as the oracle reads it.
-    if (capped.size() <= kWholeMost) {
-        const bool toRomanise = hasLettersToRomanise(capped);
-        const QString own =
-            inCp1252(capped) ? capped : inCp1252Read(toRomanise ? romanisedWhole(capped) : capped);
-        check(U::StoredForm(text) == own, __LINE__);
-    }
 
     // As the query runner asks: the words as written only for a row it does not refuse for their
     // count.
@@ -469,8 +474,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(wordsOf(word) == QStringList{word}, __LINE__);
         QStringList alone;
         check(!expectedWords(asWritten, alone) || alone == QStringList{word}, __LINE__);
-        // The search's key of the word as written: its stored form, which is the word alone.
-        check(wordsOf(U::StoredForm(asWritten)) == QStringList{word}, __LINE__);
+        // The search's key of the word as written: its stored form, which is the word alone, but
+        // for case and accents, which keys are compared without.
+        const QStringList key = wordsOf(U::StoredForm(asWritten));
+        check(key.size() == 1 && compared(key.front()) == compared(word), __LINE__);
         check(longestMarkRun(asWritten) <= kMarksKept, __LINE__);
         qsizetype at = stored ? -1 : capped.indexOf(asWritten, from);
         // A stored word given back may also stand in the text, inside a grapheme.

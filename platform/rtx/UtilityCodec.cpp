@@ -672,23 +672,31 @@ bool InvisibleFormat(char32_t c) {
     return c != 0x00AD && QChar::category(c) == QChar::Other_Format;
 }
 
-QString WithoutInvisibleFormat(const QString& text, qint32* dropped) {
+bool WordBreakControl(char32_t c) {
+    return c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+}
+
+QString ReadAsStored(const QString& text, qint32* changed) {
     QString out;
     qint32 count = 0;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n;) {
         const qsizetype units =
             text.at(i).isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+        const char16_t u = text.at(i).unicode();
         // Format characters begin past Latin-1: most texts are looked at once and handed back.
-        const bool drop = text.at(i).unicode() > 0xFF && InvisibleFormat(codeAt(text, i));
-        if (drop && count++ == 0)
+        const bool blank = u < 0x20 && WordBreakControl(u);
+        const bool drop = u > 0xFF && InvisibleFormat(codeAt(text, i));
+        if ((blank || drop) && count++ == 0)
             out = text.left(i);
+        if (blank)
+            out += u' ';
         else if (!drop && count > 0)
             out += QStringView(text).mid(i, units);
         i += units;
     }
-    if (dropped != nullptr)
-        *dropped = count;
+    if (changed != nullptr)
+        *changed = count;
     return count > 0 ? out : text;
 }
 
@@ -696,7 +704,7 @@ QString StoredForm(const QString& text) {
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u >= 0x80 && (u < 0xA0 || u > 0xFF) && encodeOne(u) < 0)
-            return FromCp1252(ToCp1252(WithoutInvisibleFormat(text)));
+            return FromCp1252(ToCp1252(ReadAsStored(text)));
     }
     return text;
 }

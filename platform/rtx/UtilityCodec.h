@@ -114,11 +114,17 @@ bool RomanisesApart(const QString& text, qsizetype q);
 // spaces and joiners, the byte order mark and the like (Unicode's format characters), but the
 // soft hyphen, which Windows-1252 has.
 bool InvisibleFormat(char32_t c);
-// The text without them; the text itself when it has none. `dropped` counts those left out.
-QString WithoutInvisibleFormat(const QString& text, qint32* dropped = nullptr);
+// The controls that part words where a reader types them: TAB, line feed, vertical tab, form
+// feed and carriage return.
+bool WordBreakControl(char32_t c);
+// The text as stored text reads it, the builder's and the reader's alike: each WordBreakControl a
+// blank, the InvisibleFormat characters left out; the text itself when it has none. `changed`
+// counts the characters so changed.
+QString ReadAsStored(const QString& text, qint32* changed = nullptr);
 
-// The text as it reads once stored: FromCp1252(ToCp1252(text)) of the text without its invisible
-// format characters, computed only when some character of the text is not in Windows-1252. What a
+// The text as it reads once stored: FromCp1252(ToCp1252(ReadAsStored(text))), computed only when
+// some character of the text is not in Windows-1252 (a TAB is then left as it is: it sorts as a
+// blank). What a
 // reader types becomes the stored form of the catalogue's texts through it, so that the keys it
 // makes are the builder's.
 QString StoredForm(const QString& text);

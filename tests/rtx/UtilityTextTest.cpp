@@ -326,10 +326,10 @@ TEST(IndexWords, WordsNoRealTextHasComeBackCutOrStored) {
     EXPECT_EQ(asWritten.front(), QStringLiteral("\u0441\u0435\u0440\u0446\u044F"));
 }
 
-// The text whose parts the words as written are: without its invisible format characters, its
-// runs of marks cut and composed, as the stored form reads it.
+// The text whose parts the words as written are: read as stored text, its runs of marks cut and
+// composed.
 QString readText(const QString& typed) {
-    return U::Composed(U::CappedMarks(U::WithoutInvisibleFormat(typed)));
+    return U::Composed(U::CappedMarks(U::ReadAsStored(typed)));
 }
 
 // The words as written as they were found before: for each stored word, every end of the text

@@ -21,12 +21,6 @@ bool invisible(char32_t c) {
     return QChar::category(c) == QChar::Other_Control || KxRtxOle::Utility::InvisibleFormat(c);
 }
 
-// The controls that part words where a reader types them (a TAB, a line end): a blank stands for
-// them, so that the words on either side are stored as two, as the search cuts them.
-bool partsWords(char32_t c) {
-    return c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
-}
-
 // The non-sorting begin and end marks: U+0088 and U+0089 in UNIMARC, U+0098 and U+009C as
 // other formats use them.
 bool nonSorting(char32_t c) {
@@ -114,7 +108,8 @@ QByteArray StoredText(const QString& text, TextCounts& counts) {
         }
         if (nonSorting(c)) {
             // NonFilingPart reads them: they mark, and lose nothing
-        } else if (partsWords(c)) {
+        } else if (KxRtxOle::Utility::WordBreakControl(c)) {
+            // A blank, as the search reads it: the words on either side stay two.
             kept += u' ';
             ++counts.Dropped;
         } else if (invisible(c)) {
