@@ -684,9 +684,14 @@ QString ReadAsStored(const QString& text, qint32* changed) {
         const qsizetype units =
             text.at(i).isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate() ? 2 : 1;
         const char16_t u = text.at(i).unicode();
-        // Format characters begin past Latin-1: most texts are looked at once and handed back.
+        // Format characters lie in a few blocks (Arabic and Syriac, the general punctuation's
+        // U+200B-U+206F, specials, the planes past the first): other letters and marks are passed
+        // without a look at their category.
         const bool blank = u < 0x20 && WordBreakControl(u);
-        const bool drop = u > 0xFF && InvisibleFormat(codeAt(text, i));
+        const bool maybe =
+            u >= 0x600 && (u <= 0x8E2 || u == 0x180E || (u >= 0x200B && u <= 0x206F) ||
+                           u >= 0xFEFF || QChar::isHighSurrogate(u));
+        const bool drop = maybe && InvisibleFormat(codeAt(text, i));
         if ((blank || drop) && count++ == 0)
             out = text.left(i);
         if (blank)
