@@ -2,14 +2,15 @@
 // share, as a reader may type it into a words row: what the search will seek (the stored words)
 // and what the form given back shows (the words as written) must agree. The stored words are
 // checked against an oracle of this target's own, which shares no code with what it checks (its
-// cap on runs of marks, its Windows-1252 and its splitting into words are its own): ICU's
-// romanisation and composition called directly on the whole of a short text, and on each part
-// between blanks of a longer text of real words (whose words are those of its parts one after
-// another); a text that Windows-1252 holds whole is its own stored text; the stored words joined
-// again give themselves. Each word as written is either the part of the text it was cut from,
-// whole graphemes with every mark that goes with its letters, or its stored word when no part
-// gives it; either way it gives its stored word alone, one for one; and no run of marks is kept
-// past the cap that bounds the cost.
+// invisible characters, its cap on runs of marks, its Windows-1252 and its splitting into words
+// are its own): ICU's composition and romanisation called directly on the whole of a short text,
+// and on each part between blanks of a longer text of real words (whose words are those of its
+// parts one after another); a text that Windows-1252 holds whole is its own stored text; the
+// stored words joined again give themselves. And, with no model of the romanisation at all: the
+// words the builder stores for the text as a record's title are the words the search seeks for it,
+// each word as written giving its own alone. Each word as written is either the part of the read
+// text it was cut from, whole graphemes with every mark that goes with its letters, or its stored
+// word when no part gives it; and no run of marks is kept past the cap that bounds the cost.
 #include <unicode/normalizer2.h>
 #include <unicode/translit.h>
 #include <unicode/uniset.h>
@@ -27,6 +28,7 @@
 #include "client/database/SearchLimits.h"
 #include "platform/rtx/UtilityCodec.h"
 #include "platform/rtx/UtilityText.h"
+#include "tools/mkcatalog/MarcText.h"
 
 namespace {
 
@@ -167,6 +169,36 @@ QString icuNormalized(const QString& text, bool compatibility) {
     const icu::UnicodeString out = icuForm(compatibility).normalize(u, status);
     check(U_SUCCESS(status), __LINE__);
     return QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());
+}
+
+// The text as the stored form reads it, by the oracle's own steps: a blank for each control that
+// parts words (TAB to carriage return), without the invisible format characters (Unicode's format
+// category, but the soft hyphen), its runs of marks capped, then composed by ICU.
+QString readText(const QString& text) {
+    QString visible;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool pair =
+            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        const char32_t c = pair ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
+                                : char32_t{text.at(i).unicode()};
+        if (c >= 0x09 && c <= 0x0D)
+            visible += u' ';
+        else if (c == 0xAD || QChar::category(c) != QChar::Other_Format)
+            visible += text.mid(i, pair ? 2 : 1);
+        i += pair ? 1 : 0;
+    }
+    return icuNormalized(cappedMarks(visible), false);
+}
+
+// A word as keys are compared: without case and accents (its compatibility decomposition by ICU
+// without the marks, case folded).
+QString compared(const QString& word) {
+    QString out;
+    for (const char32_t c : icuNormalized(word, true).toUcs4()) {
+        if (!isMark(c))
+            out += QString::fromUcs4(&c, 1);
+    }
+    return out.toCaseFolded();
 }
 
 // The characters that stand for one that Windows-1252 lacks: its stand-in, else its compatibility
@@ -381,10 +413,9 @@ static_assert(kMostLetters <= SearchLimits::CharsMost);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = textOf(data, size, kMostLetters);
-    const QString capped = cappedMarks(text);
-    check(U::CappedMarks(text) == capped, __LINE__);
-    // The cut runs are what the stored form leaves out anyway.
-    check(capped == text || U::StoredForm(text) == U::StoredForm(capped), __LINE__);
+    check(U::CappedMarks(text) == cappedMarks(text), __LINE__);
+    // What the words as written are parts of, and what the oracle romanises.
+    const QString capped = readText(text);
 
     // As the query runner asks: the words as written only for a row it does not refuse for their
     // count.
@@ -400,6 +431,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (expectedWords(capped, expected))
         check(words == expected, __LINE__);
     check(U::IndexWords(text) == words, __LINE__);
+    // The builder's words of the text as a record's title, alone and after a word of its own, are
+    // the search's. A control character other than a TAB or a line end, which the builder leaves
+    // out of a record and a reader does not type, is not looked at.
+    const QList<uint> codes = text.toUcs4();
+    const bool controls = std::any_of(codes.cbegin(), codes.cend(), [](uint c) {
+        return QChar::category(char32_t{c}) == QChar::Other_Control && !(c >= 0x09 && c <= 0x0D);
+    });
+    if (!controls) {
+        MkCatalog::TextCounts counts;
+        check(wordsOf(U::FromCp1252(MkCatalog::StoredText(text, counts))) == words, __LINE__);
+        if (!unreal(capped))
+            check(wordsOf(U::FromCp1252(
+                      MkCatalog::StoredText(QStringLiteral("Titolo ") + text, counts))) ==
+                      QStringList{QStringLiteral("Titolo")} + words,
+                  __LINE__);
+    }
     // The stored words are stored text already: their own words once joined again.
     check(U::IndexWords(words.join(u' ')) == words, __LINE__);
     check(written.size() == words.size(), __LINE__);
@@ -427,6 +474,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(wordsOf(word) == QStringList{word}, __LINE__);
         QStringList alone;
         check(!expectedWords(asWritten, alone) || alone == QStringList{word}, __LINE__);
+        // The search's key of the word as written: its stored form, which is the word alone, but
+        // for case and accents, which keys are compared without.
+        const QStringList key = wordsOf(U::StoredForm(asWritten));
+        check(key.size() == 1 && compared(key.front()) == compared(word), __LINE__);
         check(longestMarkRun(asWritten) <= kMarksKept, __LINE__);
         qsizetype at = stored ? -1 : capped.indexOf(asWritten, from);
         // A stored word given back may also stand in the text, inside a grapheme.

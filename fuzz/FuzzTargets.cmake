@@ -46,7 +46,7 @@ set(QR_FUZZ_TARGETS
     "fuzz_loan_page|FuzzLoanPage.cpp|loan-page|loans,session"
     "fuzz_export_page|FuzzExportPage.cpp|export-page|qr_output"
     "fuzz_page_clipboard|FuzzPageClipboard.cpp|page-clipboard|browser"
-    "fuzz_index_words|FuzzIndexWords.cpp|index-words|rtx"
+    "fuzz_index_words|FuzzIndexWords.cpp|index-words|rtx,mkcatalog_core"
     "fuzz_download_answers|FuzzDownloadAnswers.cpp|download-answers|setupactions"
     "fuzz_link_remove|FuzzLinkRemove.cpp|link-remove|browselist")
 

@@ -656,7 +656,10 @@ QByteArray ToCp1252(const QString& written, Cp1252Counts& counts) {
     if (plain)
         return toCp1252(written, counts);
     qint32 cut = 0;
-    const QString text = capMarks(written, cut);
+    // Composed after the cut, so that a run of marks costs no more than thirty do, and whatever
+    // form the text came in: the romanisation reads a breathing or an accent written apart as a
+    // mark of no script, and one composed with its letter as that letter's.
+    const QString text = icuComposed(capMarks(written, cut));
     counts.Transliterated += cut;
     const qint32 others = otherScriptCount(text);
     if (others == 0)
@@ -665,11 +668,48 @@ QByteArray ToCp1252(const QString& written, Cp1252Counts& counts) {
     return toCp1252(Romanised(text), counts);
 }
 
+bool InvisibleFormat(char32_t c) {
+    return c != 0x00AD && QChar::category(c) == QChar::Other_Format;
+}
+
+bool WordBreakControl(char32_t c) {
+    return c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+}
+
+QString ReadAsStored(const QString& text, qint32* changed) {
+    QString out;
+    qint32 count = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        const qsizetype units =
+            text.at(i).isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+        const char16_t u = text.at(i).unicode();
+        // Format characters lie in a few blocks (Arabic and Syriac, the general punctuation's
+        // U+200B-U+206F, specials, the planes past the first): other letters and marks are passed
+        // without a look at their category.
+        const bool blank = u < 0x20 && WordBreakControl(u);
+        const bool maybe =
+            u >= 0x600 && (u <= 0x8E2 || u == 0x180E || (u >= 0x200B && u <= 0x206F) ||
+                           u >= 0xFEFF || QChar::isHighSurrogate(u));
+        const bool drop = maybe && InvisibleFormat(codeAt(text, i));
+        if ((blank || drop) && count++ == 0)
+            out = text.left(i);
+        if (blank)
+            out += u' ';
+        else if (!drop && count > 0)
+            out += QStringView(text).mid(i, units);
+        i += units;
+    }
+    if (changed != nullptr)
+        *changed = count;
+    return count > 0 ? out : text;
+}
+
 QString StoredForm(const QString& text) {
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u >= 0x80 && (u < 0xA0 || u > 0xFF) && encodeOne(u) < 0)
-            return FromCp1252(ToCp1252(text));
+            return FromCp1252(ToCp1252(ReadAsStored(text)));
     }
     return text;
 }

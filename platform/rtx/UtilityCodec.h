@@ -31,8 +31,9 @@ struct Cp1252Counts {
 // Georgian, Hebrew, Arabic, Han …) are first romanised by ICU's standard transliteration
 // ("Any-Latin": "філософія" gives "filosofíâ"); then each character that Windows-1252 lacks is
 // transliterated (accents dropped, common punctuation replaced, ligatures split) or else becomes
-// '?'. Runs of marks are first cut as CappedMarks says. Every character so replaced (or cut) is
-// counted in `substituted` when given (a surrogate pair counts once), or by kind in `counts`
+// '?'. Runs of marks are first cut as CappedMarks says, then the text is composed (Composed), so
+// that a text gives the same bytes whatever its normal form. Every character so replaced (or cut)
+// is counted in `substituted` when given (a surrogate pair counts once), or by kind in `counts`
 // (added to what it holds).
 QByteArray ToCp1252(const QString& text, qint32* substituted = nullptr);
 QByteArray ToCp1252(const QString& text, Cp1252Counts& counts);
@@ -109,9 +110,23 @@ inline constexpr qsizetype RomanisedReach = 16;
 // RomanisedReach of q, so that every context read across q lies in the text looked at.
 bool RomanisesApart(const QString& text, qsizetype q);
 
-// The text as it reads once stored: FromCp1252(ToCp1252(text)), computed only when some
-// character of the text is not in Windows-1252. What a reader types becomes the stored form of
-// the catalogue's texts through it, so that the keys it makes are the builder's.
+// The invisible format characters that stored text leaves out: the direction marks, zero-width
+// spaces and joiners, the byte order mark and the like (Unicode's format characters), but the
+// soft hyphen, which Windows-1252 has.
+bool InvisibleFormat(char32_t c);
+// The controls that part words where a reader types them: TAB, line feed, vertical tab, form
+// feed and carriage return.
+bool WordBreakControl(char32_t c);
+// The text as stored text reads it, the builder's and the reader's alike: each WordBreakControl a
+// blank, the InvisibleFormat characters left out; the text itself when it has none. `changed`
+// counts the characters so changed.
+QString ReadAsStored(const QString& text, qint32* changed = nullptr);
+
+// The text as it reads once stored: FromCp1252(ToCp1252(ReadAsStored(text))), computed only when
+// some character of the text is not in Windows-1252 (a TAB is then left as it is: it sorts as a
+// blank). What a
+// reader types becomes the stored form of the catalogue's texts through it, so that the keys it
+// makes are the builder's.
 QString StoredForm(const QString& text);
 
 // The conversion of values and keys of old-layout files, which a DOS indexer wrote in code page

@@ -533,9 +533,11 @@ QStringList IndexWords(const QString& written, QStringList* asWritten) {
 
 bool IndexWords(const QString& text, QStringList& words, QStringList* asWritten,
                 const QDeadlineTimer& stopAt, qsizetype writtenMost) {
-    // The words as written are parts of the text that the stored form is made of: its runs of
-    // marks cut as the conversion cuts them.
-    const QString written = CappedMarks(text);
+    // The words as written are parts of the text that the stored form is made of, as the builder
+    // makes it of a field: read as stored text (a blank for a TAB, no invisible format
+    // characters), its runs of marks cut and composed. A breathing typed apart from its letter is
+    // then read with it, and a long text is romanised in the same pieces, as in the field.
+    const QString written = Composed(CappedMarks(ReadAsStored(text)));
     // Words typed in another script are cut as the builder cut their stored (romanised) form.
     const QString stored = StoredForm(written);
     words = storedWords(stored);

@@ -54,7 +54,9 @@ void NormalizeText(QString& text);
 // "Філософія" and "серця"; a script without blanks gives a word for each syllable that its
 // romanisation makes one). A word keeps the marks written apart after its last letter ("citta"
 // and a grave accent gives "città", as written the same five letters and the accent). Runs of
-// more marks than MostMarksInARun are cut first, as the stored form cuts them. A word that no
+// more marks than MostMarksInARun are cut first, as the stored form cuts them, after the invisible
+// format characters are left out and before the text is composed: the words as written are parts
+// of that text, which may differ from the one typed by its normal form. A word that no
 // part of the text gives alone (a word no real text has, as a run of dozens of Greek vowels whose
 // rough breathings all move to its front) comes back stored, and so do the words after it: each
 // end tried costs at most a few dozen letters of romanisation, so the text costs a bounded

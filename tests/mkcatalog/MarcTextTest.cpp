@@ -48,6 +48,18 @@ INSTANTIATE_TEST_SUITE_P(
         // The non-sorting marks mark a non-filing part (NonFilingPart): nothing is lost.
         StoredCase{"NonSortMarks", QStringLiteral(u"\u0098Le\u009C monde"), "Le monde", 0, 0},
         StoredCase{"ControlCharacter", QStringLiteral(u"a\u0001b"), "ab", 0, 1},
+        // Where a reader's typed text parts words, so does the stored text.
+        StoredCase{"TabAndLineEnd", QStringLiteral(u"a\tb\r\nc"), "a b  c", 0, 3},
+        // A breathing written apart from its letter, or apart but for a joiner, is read with it.
+        StoredCase{"GreekDecomposed", QStringLiteral(u"\u03BF\u0314\u03B4\u03BF\u0301\u03C2"),
+                   "hod\xF3"
+                   "s",
+                   0, 0, 4, 0},
+        StoredCase{"GreekJoinerBeforeBreathing",
+                   QStringLiteral(u"\u03BF\u200D\u0314\u03B4\u03CC\u03C2"),
+                   "hod\xF3"
+                   "s",
+                   0, 1, 4, 0},
         StoredCase{"SoftHyphenStays", QStringLiteral(u"a\u00ADb"),
                    "a\xAD"
                    "b",

@@ -241,6 +241,79 @@ TEST(QrsearchScriptsTest, OtherScriptsAreRomanisedAndFoundEitherWay) {
     EXPECT_EQ(first("210", "c"), QStringLiteral("Naukova dumka"));
 }
 
+// A word typed as a record writes it is found, whatever the text's normal form, the invisible
+// characters in it and its length: the builder and the search read a text the same way. Each
+// record holds one title; each row is typed as some title writes a word, or in another form of it.
+TEST(QrsearchScriptsTest, AWordTypedAsTheRecordWritesItIsFound) {
+    using namespace MarcFixture;
+    // A Greek word of stacked breathings, two of its letters written apart from theirs (iota and
+    // its rough breathing, alpha with rough breathing and its circumflex).
+    const QString stacked = QString::fromUtf16(
+        u"\u03C2\u1F08\u1F6D\u03C6\u03B9\u0314\u1F01\u1F43\u0313\u1F6D\u0314\u1F23\u0342\u0300"
+        u"\u0313\u1F43\u03B6\u0313\u0313\u0313\u1F01\u0342\u1F6C\u1F1B\u0342\u0300\u1F64\u0342"
+        u"\u1F33\u0313\u1F39");
+    const QString road = QStringLiteral(u"ὁδοιπορικόν");
+    const QString stroll = QStringLiteral(u"ὁδός");
+    // Runs of marks at the cut and past it, and words as long as a row allows and past a piece.
+    const QString atCap = QStringLiteral(u"ζ") + QString(30, QChar(0x0313)) + QStringLiteral(u"ωή");
+    const QString pastCap =
+        QStringLiteral(u"ξ") + QString(31, QChar(0x0314)) + QStringLiteral(u"ἑνος");
+    const auto longWord = [](qsizetype letters) {
+        return QStringLiteral(u"φιλοσοφία").repeated(letters / 9 + 1).left(letters);
+    };
+    const QString pieces = longWord(2100);
+    const QString rowLong = longWord(4000);
+    const QString titles[] = {
+        stacked,
+        road.normalized(QString::NormalizationForm_D),
+        QStringLiteral(u"Θεο\u200Eλογία"),
+        QStringLiteral(u"ο\u200D\u0314δός"),
+        QStringLiteral("Storia\tdel\nmondo"),
+        atCap,
+        pastCap,
+        QStringLiteral(u"Τίτλος ") + pieces,
+        rowLong,
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile input(dir.filePath(QStringLiteral("words.mrc")));
+    ASSERT_TRUE(input.open(QIODevice::WriteOnly));
+    int n = 0;
+    for (const QString& title : titles)
+        input.write(Record({Control("001", "W-" + QByteArray::number(++n)), General(),
+                            Data("200", "1 ", {{'a', title.toUtf8()}})}));
+    input.close();
+    const Outcome built =
+        run(QStringLiteral(QR_MKCATALOG_PATH),
+            {QStringLiteral("--quiet"), QStringLiteral("--prefix"), QStringLiteral("DEMO"),
+             QStringLiteral("--table"), QStringLiteral("REC"),
+             dir.filePath(QStringLiteral("demo/catalog")), input.fileName()});
+    ASSERT_EQ(built.code, 0) << built.out.toStdString() << built.err.toStdString();
+    QFile ini(dir.filePath(QStringLiteral("QRSEARCH.INI")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[QREGISTRY]\nFile=" + kRegistry.toUtf8() + "\nDataDir=" + dir.path().toUtf8() +
+              "\n");
+    ini.close();
+
+    const std::pair<const char*, QString> rows[] = {
+        {"as written apart", stacked},
+        {"composed", stacked.normalized(QString::NormalizationForm_C)},
+        {"decomposed", stacked.normalized(QString::NormalizationForm_D)},
+        {"composed, the record decomposed", road},
+        {"a direction mark inside", QStringLiteral(u"Θεο\u200Eλογία")},
+        {"a joiner between letter and breathing", QStringLiteral(u"ο\u200D\u0314δός")},
+        {"the same without the joiner", stroll},
+        {"a word before a TAB", QStringLiteral("Storia")},
+        {"a word after a line end", QStringLiteral("mondo")},
+        {"thirty marks", atCap},
+        {"thirty-one marks", pastCap},
+        {"a word romanised in pieces", pieces},
+        {"the longest row", rowLong},
+    };
+    for (const auto& [what, typed] : rows)
+        EXPECT_EQ(hitsOf(dir, QStringLiteral("TITOLO=") + typed), 1) << what;
+}
+
 // Failures need no catalogue: a wrong password is refused with its reason and a non-zero status.
 TEST(QrsearchFailureTest, AFailedLogonEndsWithTheReason) {
     QTemporaryDir dir;

@@ -280,7 +280,8 @@ TEST(IndexWords, HandsBackTheWordsAsWritten) {
 }
 
 // A word as written keeps the marks written apart after its letters, at its end, beside
-// punctuation and in every script; a mark after a blank or punctuation goes with no word.
+// punctuation and in every script, composed with its letters where they compose (by Qt's tables
+// here); a mark after a blank or punctuation goes with no word.
 TEST(IndexWords, WordsAsWrittenKeepTheirMarks) {
     const std::pair<const char16_t*, std::vector<const char16_t*>> cases[] = {
         {u"a\u0308", {u"a\u0308"}},
@@ -301,7 +302,7 @@ TEST(IndexWords, WordsAsWrittenKeepTheirMarks) {
     for (const auto& [text, written] : cases) {
         QStringList expected;
         for (const char16_t* word : written)
-            expected.append(QString::fromUtf16(word));
+            expected.append(QString::fromUtf16(word).normalized(QString::NormalizationForm_C));
         expectWrittenWords(QString::fromUtf16(text), expected);
     }
 }
@@ -323,6 +324,12 @@ TEST(IndexWords, WordsNoRealTextHasComeBackCutOrStored) {
     const QString beside = QStringLiteral("\u0441\u0435\u0440\u0446\u044F ") + rough;
     EXPECT_EQ(U::IndexWords(beside, &asWritten).size(), 2);
     EXPECT_EQ(asWritten.front(), QStringLiteral("\u0441\u0435\u0440\u0446\u044F"));
+}
+
+// The text whose parts the words as written are: read as stored text, its runs of marks cut and
+// composed.
+QString readText(const QString& typed) {
+    return U::Composed(U::CappedMarks(U::ReadAsStored(typed)));
 }
 
 // The words as written as they were found before: for each stored word, every end of the text
@@ -442,12 +449,15 @@ TEST(IndexWords, CutsEveryScriptAsBefore) {
         {u"x\u0327\u0301 \u0142\u00F3d\u017A",
          {u"x", u"l\u00F3dz"},
          {u"x\u0327\u0301", u"\u0142\u00F3d\u017A"}},
+        // Composed first, as the builder composes a record's text: o with diaeresis and macron is
+        // a letter Windows-1252 lacks, stored without its accents.
         {u"caf\u00E9\u0301 o\u0308\u0304",
-         {u"caf\u00E9", u"\u00F6"},
+         {u"caf\u00E9", u"o"},
          {u"caf\u00E9\u0301", u"o\u0308\u0304"}},
         {u"\u2460\u2461 \u00BD", {u"12"}, {u"\u2460\u2461"}},
         {u"\u0131\u0130 \u1E9E", {u"iI"}, {u"\u0131\u0130"}},
-        {u"ab\u200Bcd", {u"ab", u"cd"}, {u"ab", u"cd"}},
+        // An invisible space is left out, as the builder leaves it out of a record's text.
+        {u"ab\u200Bcd", {u"abcd"}, {u"abcd"}},
         {u"\uFB01n \uFB02y", {u"fin", u"fly"}, {u"\uFB01n", u"\uFB02y"}},
         {u"\u0424\u0438\u043B\u043E\u0441\u043E\u0444\u0456\u044F \u0441\u0435\u0440\u0446\u044F",
          {u"Filosof\u00ED\u00E2", u"serc\u00E2"},
@@ -498,7 +508,10 @@ TEST(IndexWords, CutsEveryScriptAsBefore) {
         const QString text = QString::fromUtf16(c.text);
         QStringList written;
         EXPECT_EQ(U::IndexWords(text, &written), list(c.stored)) << text.toStdString();
-        EXPECT_EQ(written, list(c.written)) << text.toStdString();
+        QStringList composed;
+        for (const QString& word : list(c.written))
+            composed.append(word.normalized(QString::NormalizationForm_C));
+        EXPECT_EQ(written, composed) << text.toStdString();
     }
 }
 
@@ -540,9 +553,10 @@ TEST(IndexWords, CutsRandomTextsOfManyScriptsAsBefore) {
             const std::u16string& pool = pools[chosen[random() % chosen.size()]];
             text += pool[random() % pool.size()];
         }
-        const QString written = QString::fromStdU16String(text);
+        const QString typed = QString::fromStdU16String(text);
+        const QString written = readText(typed);
         QStringList asWritten;
-        const QStringList stored = U::IndexWords(written, &asWritten);
+        const QStringList stored = U::IndexWords(typed, &asWritten);
         ASSERT_EQ(stored, partWordsBefore(written, 0, written.size())) << written.toStdString();
         ASSERT_EQ(asWritten, writtenWordsBefore(written)) << written.toStdString();
     }
@@ -602,9 +616,10 @@ TEST(IndexWords, CutsLongWordsOfEveryScriptAsBefore) {
             const QString texts[] = {word, word + u' ' + word.left(length / 2),
                                      QStringLiteral("Roma ") + word + QStringLiteral("-x"),
                                      u'\u00AB' + word + QStringLiteral("\u00BB, ") + word};
-            for (const QString& text : texts) {
+            for (const QString& typed : texts) {
+                const QString text = readText(typed);
                 QStringList asWritten;
-                const QStringList stored = U::IndexWords(text, &asWritten);
+                const QStringList stored = U::IndexWords(typed, &asWritten);
                 ASSERT_EQ(stored, partWordsBefore(text, 0, text.size()))
                     << script.name << ": " << text.toStdString();
                 ASSERT_EQ(asWritten, writtenWordsBefore(text))
@@ -647,9 +662,10 @@ TEST(IndexWords, CutsLongRandomTextsAsBefore) {
             if (random() % 3 == 0)
                 text += random() % 2 == 0 ? u" " : u"-";
         }
-        const QString written = QString::fromStdU16String(text);
+        const QString typed = QString::fromStdU16String(text);
+        const QString written = readText(typed);
         QStringList asWritten;
-        const QStringList stored = U::IndexWords(written, &asWritten);
+        const QStringList stored = U::IndexWords(typed, &asWritten);
         ASSERT_EQ(stored, partWordsBefore(written, 0, written.size())) << written.toStdString();
         ASSERT_EQ(asWritten, writtenWordsBefore(written)) << written.toStdString();
     }

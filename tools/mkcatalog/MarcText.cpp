@@ -15,10 +15,10 @@ bool isAscii(const QByteArray& bytes) {
 }
 
 // Characters that a catalogue text never shows: controls, and format characters such as the
-// direction marks. The soft hyphen is a format character Windows-1252 has, and stays.
+// direction marks (the ones a reader's typed text is read without too). The soft hyphen is a
+// format character Windows-1252 has, and stays.
 bool invisible(char32_t c) {
-    const auto category = QChar::category(c);
-    return category == QChar::Other_Control || (category == QChar::Other_Format && c != 0x00AD);
+    return QChar::category(c) == QChar::Other_Control || KxRtxOle::Utility::InvisibleFormat(c);
 }
 
 // The non-sorting begin and end marks: U+0088 and U+0089 in UNIMARC, U+0098 and U+009C as
@@ -94,7 +94,9 @@ QByteArray StoredText(const QString& text, TextCounts& counts) {
     if (plain)
         return text.toLatin1();
 
-    QString t = KxRtxOle::Utility::Composed(text);
+    // Composed by the conversion, once what is left out is out: a breathing apart from its letter
+    // only by a joiner is read with it, as in the reader's typed text.
+    const QString& t = text;
     QString kept;
     kept.reserve(t.size());
     for (qsizetype i = 0; i < t.size(); ++i) {
@@ -104,12 +106,17 @@ QByteArray StoredText(const QString& text, TextCounts& counts) {
             c = QChar::surrogateToUcs4(t.at(i), t.at(i + 1));
             units = 2;
         }
-        if (nonSorting(c))
-            ;  // NonFilingPart reads them: they mark, and lose nothing
-        else if (invisible(c))
+        if (nonSorting(c)) {
+            // NonFilingPart reads them: they mark, and lose nothing
+        } else if (KxRtxOle::Utility::WordBreakControl(c)) {
+            // A blank, as the search reads it: the words on either side stay two.
+            kept += u' ';
             ++counts.Dropped;
-        else
+        } else if (invisible(c)) {
+            ++counts.Dropped;
+        } else {
             kept.append(t.mid(i, units));
+        }
         i += units - 1;
     }
     KxRtxOle::Utility::Cp1252Counts changed;
