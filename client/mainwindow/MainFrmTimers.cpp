@@ -7,6 +7,7 @@
 
 #include "client/database/CatalogErrors.h"
 #include "client/mainwindow/MainFrm.h"
+#include "client/mainwindow/QueryFormString.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleBoxes.h"
 #include "common/DvRtxExtra.h"
