@@ -131,10 +131,9 @@ public:
 
     // The window's picture as the screen shows it, kept as the next NN-name.png.
     QString Picture(const XServerInput::Shown& window, const char* name) {
-        const QString file = QStringLiteral("%1/%2-%3.png")
-                                 .arg(pictures_)
-                                 .arg(++shots_, 2, 10, QChar(u'0'))
-                                 .arg(QLatin1String(name));
+        const QString file =
+            pictures_ +
+            QStringLiteral("/%1-%2.png").arg(++shots_, 2, 10, QChar(u'0')).arg(QLatin1String(name));
         QScreen* screen = QGuiApplication::primaryScreen();
         if (screen != nullptr)
             (void)screen

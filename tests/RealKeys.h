@@ -75,10 +75,9 @@ private:
             return;
         busy_ = true;
         // The window drawn as the reader sees it before the keys.
-        (void)modal->grab().save(QStringLiteral("%1/%2-%3.png")
-                                     .arg(pictures_)
-                                     .arg(next_ + 1, 2, 10, QChar(u'0'))
-                                     .arg(QLatin1String(step.name)),
+        (void)modal->grab().save(pictures_ + QStringLiteral("/%1-%2.png")
+                                                 .arg(next_ + 1, 2, 10, QChar(u'0'))
+                                                 .arg(QLatin1String(step.name)),
                                  "PNG");
         if (step.look)
             step.look(*modal);

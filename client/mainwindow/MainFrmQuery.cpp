@@ -373,22 +373,14 @@ bool MainFrm::QueryExecute(ActionRecord& Rec, bool Quiet) {
             globals_,
             QCoreApplication::translate("MainFrm",
                                         "Scegliere in quale campo cercare \"%1\" (riga %2).")
-                .arg(value)
-                .arg(i),
+                .arg(value, QString::number(i)),
             RunTime::BoxExclamation);
         return false;
     }
-    const auto kept = std::remove_if(rows.begin() + 1, rows.end(),
-                                     [](const QueryArgRecord& r) { return r.FieldNo == 0; });
-    if (kept != rows.end()) {
-        rows.erase(kept, rows.end());
-        if (rows.size() > 1)
-            rows[1].Conj = QueryConjOr;
-    }
     // A value with no key form would match every key: it counts as no value.
     parsed.ValueFlag = false;
-    for (size_t i = 1; i < parsed.Records.size(); ++i) {
-        QueryArgRecord& r = parsed.Records[i];
+    for (size_t i = 1; i < rows.size(); ++i) {
+        QueryArgRecord& r = rows[i];
         if (KxRtxOle::Utility::TextToNul(r.Value).isEmpty())
             continue;
         if (qlcModule::QueryKeyFormEmpty(*registry, *database, r.Indexes, r.Value))
@@ -423,9 +415,11 @@ bool MainFrm::QueryExecute(ActionRecord& Rec, bool Quiet) {
         }
     }
     KxRtxOle::Bloom result;
-    const qint32 hits =
-        qlcModule::QueryRun(QueryEngineContext(), formName, parsed.Records, result, {},
-                            parsed.SetOp != 0 ? &combine : nullptr, parsed.SetOp);
+    // The search runs the rows that name a field; the query file keeps the page as the reader
+    // left it, for the form given back after BACK.
+    QueryArgs ran = QueryFormString::RowsWithField(rows);
+    const qint32 hits = qlcModule::QueryRun(QueryEngineContext(), formName, ran, result, {},
+                                            parsed.SetOp != 0 ? &combine : nullptr, parsed.SetOp);
     if (hits == qlcModule::QueryCancelled) {
         QueryDebug(QStringLiteral("QEX:-32000"));
         return false;
@@ -442,7 +436,8 @@ bool MainFrm::QueryExecute(ActionRecord& Rec, bool Quiet) {
         }
         return true;
     }
-    if (QuerySave(parsed.Records, 1, parsed.ComboFlag, formName, hits) || QueryTidWrite(result))
+    if (QuerySave(QueryFormString::RowsAsLeft(rows, ran), 1, parsed.ComboFlag, formName, hits) ||
+        QueryTidWrite(result))
         return failed();
     if ((copy.Flags & ActionFlag::Log) != 0)
         (void)LogWrite(copy, QString());
@@ -455,7 +450,7 @@ bool MainFrm::QueryExecute(ActionRecord& Rec, bool Quiet) {
         return failed();
     }
     if ((copy.Flags & ActionFlag::Log) != 0)
-        (void)LogWrite(copy, QueryDescription(form, parsed.Records, result.Count()));
+        (void)LogWrite(copy, QueryDescription(form, ran, result.Count()));
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QJsonArray>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -398,6 +399,48 @@ bool Parse(const QString& Items, const KxRegSvr::QueryForm& Form,
         }
     }
     return false;
+}
+
+namespace {
+
+bool namesNoField(const QueryArgRecord& row) {
+    return row.FieldNo == 0;
+}
+
+}  // namespace
+
+QueryArgs RowsWithField(const QueryArgs& Page) {
+    QueryArgs rows = Page;
+    if (rows.size() < 2)
+        return rows;
+    const auto kept = std::remove_if(rows.begin() + 1, rows.end(), namesNoField);
+    if (kept != rows.end()) {
+        rows.erase(kept, rows.end());
+        if (rows.size() > 1)
+            rows[1].Conj = QueryConjOr;
+    }
+    return rows;
+}
+
+QueryArgs RowsAsLeft(const QueryArgs& Page, const QueryArgs& Ran) {
+    if (Page.size() < 2 || std::none_of(Page.begin() + 1, Page.end(), namesNoField))
+        return Ran;
+    QueryArgs rows(1);
+    size_t next = 1;
+    for (size_t i = 1; i < Page.size(); ++i) {
+        // A row the search did not give back (it stopped before the rows ran) stays as typed.
+        if (namesNoField(Page[i]) || next >= Ran.size()) {
+            rows.push_back(Page[i]);
+            continue;
+        }
+        rows.push_back(Ran[next++]);
+        rows.back().Conj = Page[i].Conj;
+        while (next < Ran.size() && Ran[next].Chained != 0)
+            rows.push_back(Ran[next++]);
+    }
+    rows.insert(rows.end(), Ran.begin() + static_cast<std::ptrdiff_t>(std::min(next, Ran.size())),
+                Ran.end());
+    return rows;
 }
 
 }  // namespace QueryFormString

@@ -110,4 +110,14 @@ struct Parsed final {
 [[nodiscard]] bool Parse(const QString& Items, const KxRegSvr::QueryForm& Form,
                          const std::function<void(QString&)>& Expand, Parsed& Out);
 
+// The rows of `Page` the search runs: those that name a field (a row whose list offered none is
+// no term). When a row is left out, the first row kept takes the first row's connector, OR.
+[[nodiscard]] QueryArgs RowsWithField(const QueryArgs& Page);
+
+// The rows of `Page` as the reader left them, with what the search gave back for the rows it ran
+// (`Ran`, RowsWithField's rows as the search handed them back: a row cut into words is a group
+// whose later rows are chained): each row without a field in its place, each row that ran with
+// its page connector. `Ran` itself when no row was left out.
+[[nodiscard]] QueryArgs RowsAsLeft(const QueryArgs& Page, const QueryArgs& Ran);
+
 }  // namespace QueryFormString

@@ -47,7 +47,8 @@ const QString kCompletionScript = QStringLiteral(R"JS(
 )JS");
 
 // Refills the rows, then puts a captured text into its element; a missing row element ends it
-// with that element's name.
+// with that element's name. An option of no value (a page's own "any field") stands for a row
+// that names no field, as the search reads it.
 const QString kRestoreScript = QStringLiteral(R"JS(
 (function (rows, names, combo, capture) {
   var all = function (n) { return document.getElementsByName(n); };
@@ -63,7 +64,8 @@ const QString kRestoreScript = QStringLiteral(R"JS(
     if (!fd || fd.options === undefined) return 'FD' + nn;
     for (var k = 0; k < fd.options.length; ++k) {
       var v = fd.options[k].value, n = Number(v), ord = -1;
-      if (v !== '' && !isNaN(n)) ord = Math.round(n);
+      if (v === '') ord = 0;
+      else if (!isNaN(n)) ord = Math.round(n);
       else ord = names.indexOf(v) + 1 || -1;
       if (ord === r.fieldNo) {
         fd.selectedIndex = k;

@@ -141,6 +141,40 @@ TEST_F(BrowseFindTest, CollectingModeSeeksOnFind) {
     EXPECT_EQ(window.beeps, 1);
 }
 
+// The collecting mode holds to the seek field: a field for digits alone takes the digits "0" to
+// "9" only (anything else beeps and is not added); the text stops at the field's own length, else
+// at 1,024 characters, each key past it a beep.
+TEST_F(BrowseFindTest, CollectingModeHoldsToTheSeekFieldsRules) {
+    ASSERT_FALSE(Open(QStringLiteral("TITLES")));
+    KxRegSvr::StemField& field = **(*database_->Stems.Item(QStringLiteral("KEY")))->Fields.Item(1);
+    const struct {
+        const char* name;
+        qint32 code;
+        qint32 maxLength;
+        QString typed;
+        QString kept;
+        int beeps;
+    } cases[] = {
+        {"digits alone", 1, 0, QStringLiteral(u"1a2 3/\u0663Z9"), QStringLiteral("1239"), 5},
+        {"another code takes any character", 2, 0, QStringLiteral("a1 b"), QStringLiteral("a1 b"),
+         0},
+        {"the field's own length", 0, 5, QStringLiteral("abcdefg"), QStringLiteral("abcde"), 2},
+        {"no length of its own", 0, 0, QString(1030, u'k'), QString(1024, u'k'), 6},
+        {"a length below 0 is none", 1, -1, QString(1025, u'7'), QString(1024, u'7'), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        field.Code = c.code;
+        field.MaxLength = c.maxLength;
+        browse->TypedKey.clear();
+        window.beeps = 0;
+        Type(c.typed);
+        EXPECT_EQ(browse->TypedKey, c.kept);
+        EXPECT_EQ(view.inputText, c.kept);
+        EXPECT_EQ(window.beeps, c.beeps);
+    }
+}
+
 TEST_F(BrowseFindTest, CaptureJoinsTheCheckedKeysAndGoesBack) {
     ASSERT_FALSE(Open(QStringLiteral("TITLES"), MainFrmBrowse::kViewCapture));
     for (const qint32 n : {31, 4, 17})

@@ -6,11 +6,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <functional>
 #include <vector>
 
+#include "XServerInput.h"
 #include "client/startup/MsgFrm.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/views/ExplorerHookFilter.h"
@@ -114,6 +116,31 @@ TEST(MsgFrmViewTest, EscapePressesTheCancelButtonOnly) {
     });
     EXPECT_EQ(form.MessageBox(QStringLiteral("?"), arguments), 7);
     EXPECT_TRUE(stillUp);
+}
+
+// Enter typed through the display in the box's last second, while the program is busy and the
+// key waits for it, wins over the time-out: the input already in is read before the time-out.
+TEST(MsgFrmViewTest, EnterTypedBeforeTheTimeOutWinsOverABusyProgram) {
+    XServerInput input;
+    if (!input.Available())
+        GTEST_SKIP() << "the reader's keys need an X server";
+    constexpr int kSecondMs = 500;
+    MsgFrm form([](MsgFrm& shown) { return MsgFrmView::Show(shown, kSecondMs); });
+    MsgFrm::Arguments arguments;
+    arguments.Buttons = 4;  // Yes and No: Enter answers Yes, the time-out No
+    arguments.TimeOut = 3000;
+    bool typed = false;
+    WhenShown([&](MsgFrmView* box) {
+        box->activateWindow();
+        if (!QTest::qWaitFor([box] { return QApplication::activeWindow() == box; }, kSecondMs) ||
+            !QTest::qWaitFor([&form] { return form.SecondsLeft <= 1; }, 4 * kSecondMs))
+            return;
+        typed = input.Key("Return");
+        // Busy past the last second: the key waits in the queue, behind the time-out.
+        QThread::msleep(kSecondMs + 300);
+    });
+    EXPECT_EQ(form.MessageBox(QStringLiteral("Prenotare?"), arguments), 6);
+    EXPECT_TRUE(typed) << "the box never had the keyboard";
 }
 
 TEST(MsgFrmViewTest, EnterPressesTheDefaultButton) {

@@ -14,6 +14,7 @@
 #include "client/mainwindow/MainFrm.h"
 #include "client/mainwindow/MainFrmOpeners.h"
 #include "client/mainwindow/QueryBackFile.h"
+#include "client/mainwindow/QueryFormString.h"
 #include "client/navigation/qlcModuleStack.h"
 #include "client/startup/qlcGlobals.h"
 #include "client/startup/qlcModuleLogon.h"
@@ -21,6 +22,7 @@
 #include "platform/rtx/Bloom.h"
 #include "platform/rtx/IniStore.h"
 #include "platform/rtx/UtilityErrors.h"
+#include "platform/rtx/UtilityText.h"
 #include "platform/session/Registry.h"
 #include "platform/ui/MessageDialog.h"
 
@@ -692,6 +694,27 @@ TEST_F(MainFrmQueryTest, ALinkOrOpenPutsThePageEntryBackWithAnEmptyChain) {
     EXPECT_EQ(openers->opened.back().ActionArg, "TITLES");
     EXPECT_EQ(newest(), (QStringList{"query.htm", "MAIN", "4", ""}));
     EXPECT_EQ(top().UrlPos(), 1);
+
+    // OPEN on a page without the element: nothing opens, and the reader is told why.
+    QStringList errors;
+    Utility::SetMessageBoxHandler([&errors](const QString& text, qint32, const QString&) {
+        errors.append(text);
+        return 1;
+    });
+    // The page's script answers null, which may come as no value or as a null one.
+    for (const QVariant& none : {QVariant(), QVariant::fromValue(nullptr)}) {
+        errors.clear();
+        window.pane.scripts.clear();
+        ASSERT_FALSE(frm->QueryResultScript());
+        ASSERT_EQ(window.pane.scripts.size(), 1);
+        const auto noElement = window.pane.scripts.front().second;
+        noElement(none);
+        EXPECT_EQ(openers->opened.size(), 3);
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors.front().contains(QLatin1String("QRYRES")))
+            << errors.front().toStdString();
+    }
+    Utility::SetMessageBoxHandler({});
 }
 
 // QUERY pressed while the program fills the loaded page in (its field lists, the rows put
@@ -743,15 +766,30 @@ TEST_F(MainFrmQueryTest, ARowThatNamesNoFieldIsNoTermUnlessItHoldsAValue) {
     ASSERT_GT(hits, 0);
     ASSERT_EQ(openers->opened.size(), 1);
 
-    // No field and no value: no term; the row with a field is searched alone.
+    // No field and no value: no term; the rows with a field are searched alone, and the query
+    // file keeps the rows as the reader left them, each in its place with its connector, for
+    // the form given back after BACK.
     ASSERT_FALSE(
         execute(QStringLiteral("SIMPLE&BL01=OR&FD01=0&CP01=2&FV01=&ST01=0&"
-                               "BL02=AND&FD02=2&CP02=2&FV02=A&ST02=1")))
+                               "BL02=AND&FD02=2&CP02=2&FV02=&ST02=1&"
+                               "BL03=AND&FD03=2&CP03=2&FV03=A&ST03=1")))
         << Utility::LastErrorText().toStdString();
     const QueryBackFileData saved = load();
     EXPECT_EQ(saved.HitCount, hits);
-    ASSERT_GE(saved.Records.size(), 2u);
-    EXPECT_EQ(saved.Records[1].FieldNo, 2);
+    ASSERT_EQ(saved.Records.size(), 4u);
+    const struct {
+        qint32 fieldNo;
+        qint32 conj;
+        const char* value;
+    } left[] = {{0, QueryConjOr, ""}, {2, QueryConjAnd, ""}, {2, QueryConjAnd, "A"}};
+    for (size_t i = 1; i < saved.Records.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QueryArgRecord& row = saved.Records[i];
+        EXPECT_EQ(row.FieldNo, left[i - 1].fieldNo);
+        EXPECT_EQ(row.Conj, left[i - 1].conj);
+        EXPECT_EQ(Utility::TextToNul(row.Value), QLatin1String(left[i - 1].value));
+        EXPECT_EQ(row.Chained, 0);
+    }
     EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
     EXPECT_EQ(openers->opened.size(), 2);
 
@@ -774,6 +812,24 @@ TEST_F(MainFrmQueryTest, ARowThatNamesNoFieldIsNoTermUnlessItHoldsAValue) {
         EXPECT_TRUE(shown.front().contains(QLatin1String(c.told))) << shown.front().toStdString();
         EXPECT_EQ(openers->opened.size(), 2) << "nothing ran";
         EXPECT_EQ(load().HitCount, hits) << "the query file is the last search's";
+    }
+}
+
+// The value told is the one typed, whatever signs it holds: none of them rewrites the message.
+TEST_F(MainFrmQueryTest, AValueWithoutItsFieldIsToldAsTyped) {
+    const char* const typed[] = {"100%1", "%2", "%L1", "%%", "50% %1%2", "a%9b"};
+    for (const char* value : typed) {
+        SCOPED_TRACE(value);
+        shown.clear();
+        ASSERT_FALSE(
+            execute(QStringLiteral(
+                        "SIMPLE&BL01=OR&FD01=2&CP01=2&FV01=A&ST01=1&BL02=AND&FD02=0&CP02=2&FV02=") +
+                    QueryFormString::Escape(QLatin1String(value)) + QStringLiteral("&ST02=0")))
+            << Utility::LastErrorText().toStdString();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown.front().contains(
+            QStringLiteral("cercare \"%1\" (riga 2).").arg(QLatin1String(value))))
+            << shown.front().toStdString();
     }
 }
 

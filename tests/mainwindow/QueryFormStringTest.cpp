@@ -459,6 +459,58 @@ TEST(QueryFormStringTest, ARowPastAnyPagesIsASyntaxErrorAndAllocatesNothing) {
     }
 }
 
+// The search runs the rows that name a field; the rows given back go into the page as the
+// reader left it: each row without a field in its place, each row with its page connector, a row
+// the search cut into words followed by its chained words.
+TEST(QueryFormStringTest, TheSearchRunsTheRowsWithAFieldAndThePageKeepsItsRows) {
+    const auto ran = [](QueryArgRecord r, qint32 hits, qint32 chained) {
+        r.Hits = hits;
+        r.Chained = chained;
+        return r;
+    };
+    const QueryArgRecord anyField = row(0, QueryConjOr, 2, 0, {}, {});
+    const QueryArgRecord author = row(2, QueryConjAnd, 2, 1, {}, "AUTHORS");
+    const QueryArgRecord subject = row(3, QueryConjAnd, 2, 1, "romanzo storico", "SUBJECTS");
+    QueryArgRecord authorFirst = author;
+    authorFirst.Conj = QueryConjOr;
+    QueryArgRecord romanzo = row(3, QueryConjAnd, 2, 1, "romanzo", "SUBJECTS");
+    QueryArgRecord storico = row(3, QueryConjAnd, 2, 1, "storico", "SUBJECTS");
+    const struct {
+        const char* name;
+        QueryArgs page;
+        QueryArgs run;   // what the search runs
+        QueryArgs back;  // what it gives back
+        QueryArgs kept;  // what the query file keeps
+    } cases[] = {
+        {"a row without a field first, words cut",
+         {{}, anyField, author, subject},
+         {{}, authorFirst, subject},
+         {{}, ran(authorFirst, 0, 0), ran(romanzo, 4, 0), ran(storico, 2, 1)},
+         {{}, anyField, ran(author, 0, 0), ran(romanzo, 4, 0), ran(storico, 2, 1)}},
+        {"rows without a field between and last",
+         {{}, authorFirst, anyField, subject, anyField},
+         {{}, authorFirst, subject},
+         {{}, ran(authorFirst, 0, 0), ran(subject, 3, 0)},
+         {{}, ran(authorFirst, 0, 0), anyField, ran(subject, 3, 0), anyField}},
+        {"the search stopped before the rows ran",
+         {{}, anyField, author, subject},
+         {{}, authorFirst, subject},
+         {{}, authorFirst, subject},
+         {{}, anyField, author, subject}},
+        {"every row names a field: the rows given back",
+         {{}, author, subject},
+         {{}, author, subject},
+         {{}, ran(authorFirst, 0, 0), ran(romanzo, 4, 0), ran(storico, 2, 1)},
+         {{}, ran(authorFirst, 0, 0), ran(romanzo, 4, 0), ran(storico, 2, 1)}},
+        {"no row names a field", {{}, anyField, anyField}, {{}}, {{}}, {{}, anyField, anyField}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(QueryFormString::RowsWithField(c.page), c.run);
+        EXPECT_EQ(QueryFormString::RowsAsLeft(c.page, c.back), c.kept);
+    }
+}
+
 TEST(QueryFormStringTest, ComposeAndParseAgree) {
     QueryFormSnapshot page = rossiPage();
     page = {};

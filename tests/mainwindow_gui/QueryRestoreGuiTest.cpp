@@ -412,6 +412,44 @@ TEST_F(QueryRestoreGuiTest, DemoTheLaterOfTwoFieldsNamingARowTakesIt) {
         EXPECT_EQ(PageField(*view, row.name), QLatin1String(row.value)) << row.name;
 }
 
+// Rows above the searched one left as the reader left them: the first on the page's own "any
+// field" and empty, the second on a field and empty. The search runs the row with a value; Back
+// from the hits gives the page back with each row in its place, none moved up.
+TEST_F(QueryRestoreGuiTest, DemoBackKeepsARowWithoutAFieldInItsPlace) {
+    const QString page = SearchPageCopy(QStringLiteral("anyfield.htm"), [](QString& html) {
+        const QString list = QStringLiteral("<select name=\"FD01\">");
+        EXPECT_EQ(html.count(list), 1);
+        html.replace(list, list + QStringLiteral("<option value=\"\">(any field)</option>"));
+    });
+    ASSERT_FALSE(page.isEmpty());
+    // Each row's field and value, as the page shows them.
+    const auto rows = [&] {
+        return PageValue(*view,
+                         "['01','02','03','04'].map(function(n){"
+                         "return document.getElementsByName('FD'+n)[0].value+'='+"
+                         "document.getElementsByName('FV'+n)[0].value;}).join('|')")
+            .toString();
+    };
+    ASSERT_NO_FATAL_FAILURE(OpenSearch(page));
+    SetField("FD01", QString());
+    SetField("FD02", QStringLiteral("AUTORE"));
+    SetField("FD03", QStringLiteral("SOGGETTO"));
+    SetField("FV03", QStringLiteral("romanzo"));
+    const QString left = QStringLiteral("=|AUTORE=|SOGGETTO=romanzo|TITOLO INIZIO=");
+    ASSERT_EQ(rows(), left);
+
+    const qint32 queryLevel = qlcModule::StackLevel(Frm().Stack());
+    ASSERT_NO_FATAL_FAILURE(Command("QUERY"));
+    ASSERT_TRUE(WaitFor([&] { return qlcModule::StackLevel(Frm().Stack()) > queryLevel; }))
+        << KxRtxOle::Utility::LastErrorText().toStdString();
+    ASSERT_TRUE(Top()->Action == ActionNo::BrowseInternal ? HitsShown() : RecordShown());
+    MarkPage();
+    ASSERT_NO_FATAL_FAILURE(Command("BACK"));
+    ASSERT_TRUE(ShowsAnew(page));
+    EXPECT_TRUE(WaitFor([&] { return !Frm().QueryRestorePending && rows() == left; }))
+        << rows().toStdString();
+}
+
 // A page whose field list runs a script when its field changes: the restore runs it for the
 // field it puts back, as a reader's choice would.
 TEST_F(QueryRestoreGuiTest, DemoTheRestoreRunsAFieldListsChangeScript) {

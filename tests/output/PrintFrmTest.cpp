@@ -344,6 +344,19 @@ TEST_F(PrintFrmTest, AShutDownWhileWaitingReturnsFailureAndWritesNothing) {
     EXPECT_EQ(parms.OutputPath, u"") << "the \"ANY\" rewrite stays";
 }
 
+// "ANY" counts only as written: in another case it is a printer list of its own, and a folder.
+TEST_F(PrintFrmTest, AnyInAnotherCaseIsNoAny) {
+    for (const char* any : {"any", "Any", "ANy"}) {
+        SCOPED_TRACE(any);
+        parms.OutputPrinter = QLatin1String(any);
+        parms.OutputPath = QLatin1String(any);
+        (void)Run({[](F& w) { w.logic->ShutDown(); }}, {QStringLiteral("One")},
+                  {QStringLiteral("p1")});
+        EXPECT_EQ(parms.OutputPrinter, QLatin1String(any));
+        EXPECT_EQ(parms.OutputPath, QLatin1String(any));
+    }
+}
+
 TEST_F(PrintFrmTest, AnyPrinterListIsEmpty) {
     parms.OutputPrinter = QStringLiteral("ANY");
     EXPECT_EQ(Run({F::Click(1)}), 0);

@@ -439,6 +439,22 @@ TEST_F(qSrvRecordSetTest, WebBrowseRecordOpenLeavesTheServerAlone) {
     EXPECT_FALSE(srv.WebBrowseRecordOpen(nullptr, 15));
 }
 
+// A caller's record set whose set holds no record is at both ends after WebMoveFirst: a page
+// that reads while not WebEOF reads nothing.
+TEST_F(qSrvRecordSetTest, WebMoveFirstOnAnEmptySetIsAtBothEnds) {
+    qSrv& srv = server();
+    auto brw = srv.WebBrowseOpen("LETTERS");
+    std::shared_ptr<qlcRecord> rec = srv.WebBrowseRecordOpen(brw.get(), 15);
+    ASSERT_TRUE(rec) << errorText();
+    ASSERT_FALSE(rec->WebBOF);
+    ASSERT_FALSE(rec->WebEOF);
+    ASSERT_FALSE(rec->WebBloom.SetMember(15, false));
+    EXPECT_FALSE(srv.WebMoveFirst(rec.get())) << errorText();
+    EXPECT_EQ(rec->WebCurrRec, 0);
+    EXPECT_TRUE(rec->WebBOF);
+    EXPECT_TRUE(rec->WebEOF);
+}
+
 TEST_F(qSrvRecordSetTest, RecordBloomOfAnEmptySetIsAtBothEnds) {
     qSrv& srv = server();
     ASSERT_FALSE(srv.RecordBloom(KxRtxOle::Bloom(50), "RECORDS")) << errorText();

@@ -137,14 +137,10 @@ QString rowsText(const QueryArgs& args) {
     for (qint32 r = 1; r <= QueryArgCount(args); ++r) {
         const QueryArgRecord& row = args[static_cast<size_t>(r)];
         out << QStringLiteral("[%1 %2 %3 %4 \"%5\" hits %6 total %7 chained %8]")
-                   .arg(row.FieldNo)
-                   .arg(row.Conj)
-                   .arg(row.Cmp)
-                   .arg(row.Trunc)
-                   .arg(KxRtxOle::Utility::TextToNul(row.Value))
-                   .arg(row.Hits)
-                   .arg(row.Total)
-                   .arg(row.Chained);
+                   .arg(QString::number(row.FieldNo), QString::number(row.Conj),
+                        QString::number(row.Cmp), QString::number(row.Trunc),
+                        KxRtxOle::Utility::TextToNul(row.Value), QString::number(row.Hits),
+                        QString::number(row.Total), QString::number(row.Chained));
     }
     return out.join(u' ');
 }
@@ -173,11 +169,8 @@ const std::vector<Road>& roads() {
                              const qint32 key =
                                  BrowseSeek(side.catalog, list, keyVal, flags, {}, mode);
                              out << QStringLiteral("%1 \"%2\" %3/%4: %5 \"%6\"")
-                                        .arg(name, text)
-                                        .arg(flags)
-                                        .arg(mode)
-                                        .arg(key)
-                                        .arg(keyVal);
+                                        .arg(name, text, QString::number(flags),
+                                             QString::number(mode), QString::number(key), keyVal);
                          }
                      }
                  }
@@ -290,10 +283,9 @@ const std::vector<Road>& roads() {
                      for (qint32 mode = SeekLess; mode <= SeekGreater; ++mode) {
                          QString keyVal = text;
                          out << QStringLiteral("\"%1\" %2: %3")
-                                    .arg(text)
-                                    .arg(mode)
-                                    .arg(BrowseSeek(side.catalog, list, keyVal, SeekPrefix, {},
-                                                    mode));
+                                    .arg(text, QString::number(mode),
+                                         QString::number(BrowseSeek(side.catalog, list, keyVal,
+                                                                    SeekPrefix, {}, mode)));
                      }
                  }
                  if (BrowseRangeSelect(list, 1, list.BloSet.Size(), 1))
@@ -329,13 +321,9 @@ const std::vector<Road>& roads() {
                          const qint16 r = BrowseKeyLoad(side.catalog, list, keyNo, flags, text,
                                                         occs, {}, &cache);
                          out << QStringLiteral("%1 %2 %3: %4 %5 \"%6\" %7")
-                                    .arg(name)
-                                    .arg(flags)
-                                    .arg(key)
-                                    .arg(r)
-                                    .arg(keyNo)
-                                    .arg(text)
-                                    .arg(occs);
+                                    .arg(name, QString::number(flags), QString::number(key),
+                                         QString::number(r), QString::number(keyNo), text,
+                                         QString::number(occs));
                      }
                  }
              }
@@ -370,13 +358,9 @@ const std::vector<Road>& roads() {
                          BrowseKeyLoad(side.catalog, list, key, KeyRaw, text, occs) == 0 &&
                          BrowseTidsLoad(side.catalog, list, key, key, 0, none, {}, &tids) == 0;
                      out << QStringLiteral("%1/%2 %3: key %4 \"%5\" %6 %7")
-                                .arg(recNo)
-                                .arg(f)
-                                .arg((*field)->LinkBrowse)
-                                .arg(key)
-                                .arg(text)
-                                .arg(occs)
-                                .arg(read ? roadSet(tids) : QString());
+                                .arg(QString::number(recNo), QString::number(f),
+                                     (*field)->LinkBrowse, QString::number(key), text,
+                                     QString::number(occs), read ? roadSet(tids) : QString());
                  }
                  QByteArray level = "1";
                  QByteArray nature;
@@ -402,10 +386,8 @@ const std::vector<Road>& roads() {
                  if (RecordLoad(*record, 0, recNo, db, &buffer, &bid))
                      return out.append(QStringLiteral("%1 does not load").arg(recNo));
                  out << QStringLiteral("%1: %2 fields, bid \"%3\", %4 bytes")
-                            .arg(recNo)
-                            .arg(record->FieldsCount())
-                            .arg(QString::fromLatin1(bid))
-                            .arg(buffer.size());
+                            .arg(QString::number(recNo), QString::number(record->FieldsCount()),
+                                 QString::fromLatin1(bid), QString::number(buffer.size()));
                  for (qint32 f = 1; f <= 5; ++f) {
                      record->Format = f;
                      for (qint32 flags : {FieldRaw, 0, FieldNoEscape, FieldCooked}) {

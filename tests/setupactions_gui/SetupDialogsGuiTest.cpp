@@ -35,8 +35,20 @@ public:
         QTimer::singleShot(0, view, [view] { view->Command1(0).click(); });
         return false;
     }
+    // A box still up (its "Installa" found no installer and kept it) is answered "Non installare",
+    // as the reader would, so that the test fails instead of waiting for a click.
+    void GiveUp() {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* view = qobject_cast<frmIEView*>(widget);
+            if (view != nullptr && view->isVisible()) {
+                gaveUp = true;
+                view->Command1(1).click();
+            }
+        }
+    }
     qint32 shown = 0;
     QString path;
+    bool gaveUp = false;
 };
 
 TEST(SetupDialogsGuiTest, TheWaitDialogTakesItsOwnerOnceAndGivesItBack) {
@@ -138,7 +150,15 @@ TEST(SetupDialogsGuiTest, TheBrowserCheckOffersTheInstallerFoundUnderASourceRoot
     QString packet = QStringLiteral(
         "PELRUN.PelRunDll,ACTION=IEDETECT;VERSION=4.71;INSTALLPATH=%%Setup\\ie\\setup");
     qint32 mode = 1;
+    // Ample for the box to show and its installer to start on a loaded machine; a box still up
+    // then waits for nothing more.
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, &watcher, [&watcher] { watcher.GiveUp(); });
+    bound.start(20000);
     EXPECT_EQ(dll.Run(packet, mode, &session), 3) << dll.LastError().toStdString();
+    bound.stop();
+    EXPECT_FALSE(watcher.gaveUp) << "the installer's box stayed up";
     qApp->removeEventFilter(&watcher);
     KxRtxOle::Utility::SetMessageBoxHandler({});
     EXPECT_EQ(watcher.shown, 1);

@@ -89,22 +89,30 @@ TEST_F(SpawnTest, NoWaitReturnsOnceStarted) {
     EXPECT_TRUE(dfSpawn(QStringLiteral("/nonexistent/prog"), QString(), QString(), true));
 }
 
-// The shell's windows and timers keep answering while a started program is waited for: the
-// program here ends only once the shell has served a timer of its own (or, should the wait block
-// the shell, after ten seconds of asking, then telling so).
+// The shell's windows and timers keep answering for as long as a started program is waited for:
+// the program asks three times, one after the other, and goes on only once the shell has
+// answered each (it gives up after ten seconds of asking, and tells so).
 TEST_F(SpawnTest, TheShellKeepsAnsweringWhileItWaits) {
-    const QString served = Path(QStringLiteral("served"));
+    const QString asked = Path(QStringLiteral("asked"));
+    const QString answered = Path(QStringLiteral("answered"));
     const QString out = Path(QStringLiteral("out"));
-    const QString program = Script(QStringLiteral("waits.sh"),
-                                   "i=0; while [ ! -e \"$1\" ] && [ $i -lt 200 ]; do "
-                                   "i=$((i+1)); sleep 0.05; done; "
-                                   "if [ -e \"$1\" ]; then echo answered; else echo blocked; fi "
-                                   "> \"$2\"");
+    const QString program =
+        Script(QStringLiteral("waits.sh"),
+               "for k in 1 2 3; do echo $k > \"$1\"; i=0; a=; "
+               "while [ \"$a\" != $k ] && [ $i -lt 200 ]; do "
+               "i=$((i+1)); sleep 0.05; a=; { read -r a < \"$2\"; } 2>/dev/null; done; "
+               "if [ \"$a\" != $k ]; then echo \"blocked at $k\" > \"$3\"; exit 0; fi; done; "
+               "echo answered > \"$3\"");
+    // The shell's side: each question answered as the shell's timer comes round.
     QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, [&] { (void)TestFiles::WriteAll(served, "x"); });
-    timer.start(0);
-    EXPECT_FALSE(dfSpawn(program, u'"' + served + QStringLiteral("\" \"") + out + u'"'));
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const QByteArray question = TestFiles::ReadAll(asked);
+        if (!question.isEmpty() && TestFiles::ReadAll(answered) != question)
+            (void)TestFiles::WriteAll(answered, question);
+    });
+    timer.start(10);
+    EXPECT_FALSE(dfSpawn(program, u'"' + asked + QStringLiteral("\" \"") + answered +
+                                      QStringLiteral("\" \"") + out + u'"'));
     EXPECT_EQ(TestFiles::ReadAll(out), QByteArray("answered\n"));
 }
 
@@ -155,6 +163,10 @@ TEST_F(SpawnTest, ADocumentOpensByItsAssociation) {
 }
 
 TEST_F(SpawnTest, RefusedStartsRecorded) {
+    // An opener is there, and is handed nothing: a folder is no document.
+    const QString opened = Path(QStringLiteral("opened"));
+    Script(QStringLiteral("search-path/xdg-open"),
+           "printf '%s|' \"$@\" > \"" + opened.toUtf8() + "\"");
     // A program that cannot start (its interpreter is missing) is a program still, refused as
     // such: no association is missing.
     const QString broken = Path(QStringLiteral("broken.sh"));
@@ -183,6 +195,7 @@ TEST_F(SpawnTest, RefusedStartsRecorded) {
                       QStringLiteral("\r\nImpossibile eseguire il processo ") + c.command + u'.');
         EXPECT_EQ(dfErrorGet().ErrSource, QStringLiteral("SetupFileMod.dfSpawn"));
     }
+    EXPECT_FALSE(QFileInfo::exists(opened)) << TestFiles::ReadAll(opened).toStdString();
     EXPECT_TRUE(boxes_.isEmpty());
 }
 

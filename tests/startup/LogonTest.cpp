@@ -282,7 +282,8 @@ TEST(LogonTest, ClientLoggedSetMarksTheIni) {
 }
 
 TEST(LogonTest, ClientProtectLocksOnlyWithBit8) {
-    for (const qint32 flags : {16, 24}) {
+    // Bit 8 alone counts: the bits beside it (4, 16, 128 among them) lock nothing.
+    for (const qint32 flags : {0, 8, 16, 24, 4 | 128, 8 | 128, 0x7ffffff7}) {
         Environment env(StartupFixture::RegistryWith({{QStringLiteral("WindowFlags"), flags}}));
         ASSERT_FALSE(env.registry.LogonFile(env.registryFile, QStringLiteral("reader"),
                                             QStringLiteral("secret")));
@@ -292,7 +293,7 @@ TEST(LogonTest, ClientProtectLocksOnlyWithBit8) {
             return false;
         });
         EXPECT_FALSE(qlcModule::ClientProtect(env.globals));
-        EXPECT_EQ(calls, flags == 24 ? QList<bool>{false} : QList<bool>{}) << flags;
+        EXPECT_EQ(calls, (flags & 8) != 0 ? QList<bool>{false} : QList<bool>{}) << flags;
         Utility::SetWorkstationLockHandler({});
     }
 }

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
 
+#include "XServerInput.h"
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/ui/widgets/MessageDialogWidgets.h"
 
@@ -173,6 +177,82 @@ TEST_F(MessageDialogWidgetsTest, TheAnswerGivenBeforeTheTimeOutWins) {
         EXPECT_EQ(box.ShowInput(), 1);
         EXPECT_EQ(box.Text, QStringLiteral("A1234"));
     }
+}
+
+// An answer typed through the display just before the time-out, while the program is busy and
+// the keys wait for it, wins: the keys already in when the time-out comes are read first.
+TEST_F(MessageDialogWidgetsTest, AnAnswerTypedBeforeTheTimeOutWinsOverABusyProgram) {
+    XServerInput input;
+    if (!input.Available())
+        GTEST_SKIP() << "the reader's keys need an X server";
+    constexpr int kTimeOutMs = 3000;
+    const struct {
+        const char* name;
+        MessageDialog::Kind kind;
+        qint32 style;
+        const char* typed;
+        qint32 answer;
+    } cases[] = {
+        {"password box", MessageDialog::Kind::Input, 1 + 32, "amministra", 1},
+        {"yes or no, timing out to no", MessageDialog::Kind::Message, 4 + 32, "", 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageDialogWidgets box;
+        box.Message = QStringLiteral("Parola d'ordine");
+        box.Style = c.style;
+        box.TimeOut = kTimeOutMs;
+        box.Options = MessageDialog::kOptionModal | MessageDialog::kOptionTimeOut;
+        if (c.kind == MessageDialog::Kind::Input)
+            box.PasswordChar = QStringLiteral("*");
+        QElapsedTimer clock;
+        bool typed = false;
+        WhenShown([&](QWidget* w) {
+            w->activateWindow();
+            if (!QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, kTimeOutMs / 2))
+                return;
+            typed = input.Type(QLatin1String(c.typed)) && input.Key("Return");
+            // Busy past the time-out: the keys wait in the queue, behind it.
+            while (clock.elapsed() < kTimeOutMs + 500)
+                QThread::msleep(20);
+        });
+        clock.start();
+        const qint32 answer = c.kind == MessageDialog::Kind::Input ? box.ShowInput() : box.Show();
+        ASSERT_TRUE(typed) << "the box never had the keyboard";
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(box.Text, QLatin1String(c.typed));
+    }
+}
+
+// The answer is read as the reader left it, before the keyboard goes back to the window behind
+// the box: that wait runs what else is due meanwhile, which may change the box (here a timer
+// that rewrites its text).
+TEST_F(MessageDialogWidgetsTest, TheAnswerIsReadBeforeTheKeyboardGoesBack) {
+    QWidget main;
+    main.resize(300, 200);
+    main.show();
+    main.activateWindow();
+    if (!QTest::qWaitForWindowActive(&main))
+        GTEST_SKIP() << "the display gives no window the keyboard";
+    MessageDialogWidgets box;
+    box.Message = QStringLiteral("Tessera");
+    box.TimeOut = 10000;
+    box.Options = MessageDialog::kOptionModal | MessageDialog::kOptionTimeOut;
+    bool answered = false;
+    WhenShown([&answered](QWidget* w) {
+        auto* dialog = qobject_cast<QInputDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        dialog->activateWindow();
+        if (!QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }))
+            return;
+        dialog->setTextValue(QStringLiteral("A1234"));
+        dialog->accept();
+        answered = true;
+        QTimer::singleShot(0, dialog, [dialog] { dialog->setTextValue(QStringLiteral("later")); });
+    });
+    EXPECT_EQ(box.ShowInput(), 1);
+    ASSERT_TRUE(answered) << "the box never had the keyboard";
+    EXPECT_EQ(box.Text, QStringLiteral("A1234"));
 }
 
 TEST_F(MessageDialogWidgetsTest, UtilityMessageBoxShowsTheDialog) {

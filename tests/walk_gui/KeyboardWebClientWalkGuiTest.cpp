@@ -127,8 +127,13 @@ TEST(KeyboardWebClientWalkGuiTest, TheWebClientItsNewWindowAndTheHelpTakeTheKeyb
 
     // The first page again; F1 opens its help in the help window, which takes the keyboard: the
     // words typed at once show in its box. Esc closes it and the frame has the keyboard again.
+    // The first CLOSE leaves the web client, and the help page is on the screen again before the
+    // second CLOSE, which finds the help page's own button.
+    const QPointer<WebEnginePane> client(web);
     ASSERT_NO_FATAL_FAILURE(ClickTool(main, x, "CLOSE"));
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/help.htm")));
+    EXPECT_TRUE(client == nullptr || !client->isVisible());
+    log.Shot(frame, "web-client-closed");
     ASSERT_NO_FATAL_FAILURE(ClickTool(main, x, "CLOSE"));
     ASSERT_TRUE(Shows(main, QStringLiteral("pages/it/home.htm")));
     ASSERT_TRUE(Until([&] { return QApplication::activeWindow() == &frame; }))

@@ -293,10 +293,12 @@ private:
 constexpr int kWalkFirstPageMs = 90000;
 
 // The main pane shows the page whose address ends with `end`, its document parsed and the
-// program done with it; false when it has not within `ms`.
+// program done with it; false when it has not within `ms`. On the screen: a view that hides the
+// pane (the web client's, a list) keeps the page it held there, which the reader does not see.
 inline bool Shows(MainFrmView& main, const QString& end, int ms = 20000) {
     const auto there = [&] {
-        return main.Pane().url().toLocalFile().endsWith(end) && !main.Pane().Busy();
+        return main.Pane().isVisible() && main.Pane().url().toLocalFile().endsWith(end) &&
+               !main.Pane().Busy();
     };
     return Until(
         [&] {

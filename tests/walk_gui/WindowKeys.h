@@ -104,10 +104,9 @@ private:
             return;
         }
         // Drawn as it shows (no wait: the keys go as soon as the reader sees the window).
-        (void)shown->grab().save(QStringLiteral("%1/%2-%3.png")
-                                     .arg(pictures_)
-                                     .arg(++shots_, 2, 10, QChar(u'0'))
-                                     .arg(QLatin1String(step.name)),
+        (void)shown->grab().save(pictures_ + QStringLiteral("/%1-%2.png")
+                                                 .arg(++shots_, 2, 10, QChar(u'0'))
+                                                 .arg(QLatin1String(step.name)),
                                  "PNG");
         if (step.look)
             step.look(*shown);

@@ -14,6 +14,7 @@
 #include "platform/rtx/Err.h"
 #include "platform/ui/BreakableText.h"
 #include "platform/ui/widgets/AnsweredDialog.h"
+#include "platform/ui/widgets/QueuedInput.h"
 #include "platform/ui/widgets/ScreenPlace.h"
 #include "platform/ui/widgets/TwipsGeometry.h"
 
@@ -161,6 +162,13 @@ void MsgFrmView::Press(qsizetype index) {
 }
 
 void MsgFrmView::Tick() {
+    // The box's last second: what the reader did before it and the program has not read yet (a
+    // busy program reads its input late) is read first, and an answer there wins.
+    if (form_.TimerActive && form_.SecondsLeft <= 1) {
+        QueuedInput::ReadNow();
+        if (!form_.TimerActive || !isVisible())
+            return;
+    }
     if (form_.Tick()) {
         timer_.stop();
         done(QDialog::Rejected);

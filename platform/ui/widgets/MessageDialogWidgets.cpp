@@ -20,6 +20,7 @@
 #include "platform/rtx/UtilityErrors.h"
 #include "platform/ui/BreakableText.h"
 #include "platform/ui/widgets/AnsweredDialog.h"
+#include "platform/ui/widgets/QueuedInput.h"
 
 namespace {
 
@@ -118,7 +119,9 @@ public:
 };
 
 // The box's time-out ends with its answer: the answer given first wins, whatever loop runs
-// before the caller reads it.
+// before the caller reads it. An answer the reader gave before the time-out and the program has
+// not read yet (a busy program reads its input late) is read before the time-out acts, and
+// wins.
 void AnswerFirst(QTimer& timeOut, QDialog& box) {
     timeOut.setSingleShot(true);
     QObject::connect(&box, &QDialog::finished, &timeOut, &QTimer::stop);
@@ -162,6 +165,9 @@ qint32 MessageDialogWidgets::Exec(Kind kind) {
         QTimer timeOut;
         AnswerFirst(timeOut, dialog);
         QObject::connect(&timeOut, &QTimer::timeout, &dialog, [&dialog, &timedOut] {
+            QueuedInput::ReadNow();
+            if (!dialog.isVisible())
+                return;
             timedOut = true;
             dialog.reject();
         });
@@ -202,6 +208,9 @@ qint32 MessageDialogWidgets::Exec(Kind kind) {
     QTimer timeOut;
     AnswerFirst(timeOut, box);
     QObject::connect(&timeOut, &QTimer::timeout, &box, [&box, &timedOut] {
+        QueuedInput::ReadNow();
+        if (!box.isVisible())
+            return;
         timedOut = true;
         box.done(0);
     });
