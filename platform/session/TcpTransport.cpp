@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QSslError>
 #include <QSslKey>
 #include <QSslSocket>
 #include <QTcpSocket>
@@ -44,6 +45,18 @@ bool fail(const char* procedure, const QString& description, qint32 number = kEr
     e.description = description;
     KxRtxOle::Utility::ErrorPush(e);
     return true;
+}
+
+// The handshake's fault the reader is told: a certificate out of its dates first, since TLS also
+// reports such a certificate as unknown to the authorities when the authorities hold it, and
+// renewing it is what the site must do.
+const QSslError& chiefFault(const QList<QSslError>& errors) {
+    for (const QSslError& error : errors) {
+        if (error.error() == QSslError::CertificateExpired ||
+            error.error() == QSslError::CertificateNotYetValid)
+            return error;
+    }
+    return errors.first();
 }
 
 qint64 remaining(const QDeadlineTimer& deadline) {
@@ -303,7 +316,7 @@ QString TcpTransport::certificateFault(const QList<QSslError>& errors,
                "Il server di ricerca %1 risponde, ma la postazione non accetta il suo certificato: "
                "%2 (\"CaCertificates\" della sezione \"QRSERVER\" nel file INI nomina le autorità "
                "accettate; senza, quelle del sistema).")
-        .arg(server, errors.isEmpty() ? QString() : errors.first().errorString());
+        .arg(server, errors.isEmpty() ? QString() : chiefFault(errors).errorString());
 }
 
 bool TcpTransport::openTls(QString& reason, QString& sentence) {
@@ -363,7 +376,7 @@ bool TcpTransport::openTls(QString& reason, QString& sentence) {
         const QList<QSslError> errors = tls->sslHandshakeErrors();
         const QAbstractSocket::SocketError error = tls->error();
         reason =
-            !errors.isEmpty() ? errors.first().errorString()
+            !errors.isEmpty() ? chiefFault(errors).errorString()
             : error == QAbstractSocket::SocketTimeoutError
                 ? QCoreApplication::translate("TcpTransport", "nessuna connessione TLS entro %1 ms")
                       .arg(settings_.TimeoutMs)

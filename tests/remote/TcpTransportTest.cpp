@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QtEndian>
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "FakeServer.h"
+#include "LoopbackListener.h"
 #include "TestMemory.h"
 #include "platform/rtx/ErrorNumbers.h"
 #include "platform/rtx/UtilityErrors.h"
@@ -249,6 +251,86 @@ TEST(TcpTransportTest, AMissingTlsFileIsNamedAsMissing) {
             << said.toStdString();
         EXPECT_FALSE(said.contains(QStringLiteral("nessun certificato"))) << said.toStdString();
         EXPECT_FALSE(said.contains(QStringLiteral("raggiungibile"))) << said.toStdString();
+    }
+}
+
+// A server whose certificate is out of its dates is told as such, though the workstation's
+// authorities hold that very certificate: renewing it is what the site must do, and a message
+// that called it untrusted would send the site to mend the authorities instead.
+TEST(TcpTransportTest, ACertificateOutOfItsDatesIsToldSo) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.path();
+    const auto openssl = [&folder](const QStringList& arguments) {
+        QProcess run;
+        run.setWorkingDirectory(folder);
+        run.start(QStringLiteral("openssl"), arguments);
+        return run.waitForFinished(60000) && run.exitCode() == 0;
+    };
+    const struct {
+        const char* name;
+        const char* start;
+        const char* end;
+        const char* told;
+    } cases[] = {
+        {"expired", "20200101000000Z", "20210101000000Z", "expired"},
+        {"not yet valid", "20990101000000Z", "21000101000000Z", "not yet valid"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString sub =
+            folder + QLatin1Char('/') + QString::fromLatin1(c.name).replace(' ', '-');
+        ASSERT_TRUE(QDir().mkpath(sub));
+        ASSERT_TRUE(QDir().mkpath(sub + "/ca"));
+        QFile::remove(folder + "/index.txt");
+        QFile index(folder + "/index.txt");
+        ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+        index.close();
+        QFile serial(folder + "/serial");
+        ASSERT_TRUE(serial.open(QIODevice::WriteOnly));
+        serial.write("01\n");
+        serial.close();
+        QFile config(folder + "/ca.cnf");
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write(
+            "[ca]\ndefault_ca=CA\n[CA]\ndatabase=index.txt\nserial=serial\n"
+            "new_certs_dir=.\ndefault_md=sha256\npolicy=p\n[p]\ncommonName=supplied\n");
+        config.close();
+        const QString key = sub + "/server.key";
+        const QString request = sub + "/server.csr";
+        const QString certificate = sub + "/server.crt";
+        ASSERT_TRUE(openssl({"req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out",
+                             request, "-subj", "/CN=localhost"}));
+        ASSERT_TRUE(
+            openssl({"ca", "-batch", "-config", "ca.cnf", "-selfsign", "-keyfile", key, "-in",
+                     request, "-out", certificate, "-startdate", c.start, "-enddate", c.end}));
+        quint16 port = 0;
+        const int listener = LoopbackListener::Open(1, port);
+        ASSERT_GE(listener, 0);
+        ::close(listener);
+        QProcess server;
+        server.setProcessChannelMode(QProcess::MergedChannels);
+        server.start(QStringLiteral("openssl"),
+                     {"s_server", "-accept", QStringLiteral("127.0.0.1:%1").arg(port), "-cert",
+                      certificate, "-key", key, "-naccept", "1"});
+        ASSERT_TRUE(server.waitForStarted(10000));
+        QByteArray said;
+        while (!said.contains("ACCEPT") && server.waitForReadyRead(30000))
+            said += server.readAll();
+        ASSERT_TRUE(said.contains("ACCEPT")) << said.toStdString();
+        TcpSettings settings = settingsFor(port);
+        settings.TimeoutMs = 30000;
+        settings.Tls = true;
+        settings.ServerName = QStringLiteral("localhost");
+        settings.CaCertificates = certificate;
+        TcpTransport transport(settings);
+        KxRtxOle::Utility::ErrorClear();
+        EXPECT_TRUE(transport.Connect("catalog"));
+        const QString told = KxRtxOle::Utility::LastErrorDescription();
+        EXPECT_TRUE(told.contains(QLatin1String(c.told))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QLatin1String("self-signed"))) << told.toStdString();
+        server.kill();
+        server.waitForFinished(10000);
     }
 }
 
