@@ -48,8 +48,17 @@ mode_t CurrentUmask() {
 bool MayHoldLinkStart(QStringView text) {
     const char16_t* chars = text.utf16();
     const qsizetype n = text.size();
-    for (qsizetype at = 0; at + 1 < n; ++at) {
-        if (chars[at] != u'<' || (chars[at + 1] | 0x20) != u'a')
+    for (qsizetype at = 0; at < n; ++at) {
+        // Tags stand close together in most pages: the next few characters are looked at before
+        // the library's search, which pays off over longer text.
+        const qsizetype near = std::min(n, at + 8);
+        while (at < near && chars[at] != u'<')
+            ++at;
+        if (at == near && (at = text.indexOf(u'<', at)) < 0)
+            return false;
+        if (at + 1 == n)
+            return false;
+        if ((chars[at + 1] | 0x20) != u'a')
             continue;
         if (at + 2 == n)
             return true;
