@@ -42,6 +42,34 @@ mode_t CurrentUmask() {
     return 022;
 }
 
+// Whether `text` may hold a link's start tag: the reader finds one only at a "<" followed by an
+// "a" in either case and by a blank, "/", ">" or the text's end, none of which is a letter or a
+// digit. Most pages have one early; a page written again with its links out has none.
+bool MayHoldLinkStart(QStringView text) {
+    const char16_t* chars = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype at = 0; at < n; ++at) {
+        // Tags stand close together in most pages: the next few characters are looked at before
+        // the library's search, which pays off over longer text.
+        const qsizetype near = std::min(n, at + 8);
+        while (at < near && chars[at] != u'<')
+            ++at;
+        if (at == near && (at = text.indexOf(u'<', at)) < 0)
+            return false;
+        if (at + 1 == n)
+            return false;
+        if ((chars[at + 1] | 0x20) != u'a')
+            continue;
+        if (at + 2 == n)
+            return true;
+        const char16_t after = chars[at + 2];
+        if (!((after >= u'0' && after <= u'9') ||
+              ((after | 0x20) >= u'a' && (after | 0x20) <= u'z')))
+            return true;
+    }
+    return false;
+}
+
 // `text` with each link to the program ("<a ... href="dvq:...">...</a>") replaced by its own
 // text, in one pass over the tags a browser's parser finds (LinkTags): a link is the program's
 // by its first "href", and its tag runs to the page's end when the page ends inside it. A link's
@@ -52,6 +80,8 @@ mode_t CurrentUmask() {
 // text it was, "&lt;": left bare, it would open a tag, a comment or a declaration with what
 // follows.
 QString WithoutProgramLinks(const QString& text) {
+    if (!MayHoldLinkStart(text))
+        return text;
     const char16_t* from = reinterpret_cast<const char16_t*>(text.constData());
     QString out;
     // Where the next character goes in `out`, written in place.

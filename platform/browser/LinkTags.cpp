@@ -2,6 +2,7 @@
 
 #include <QHashFunctions>
 #include <QLatin1StringView>
+#include <QtEndian>
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -83,6 +84,16 @@ bool WordAt(QStringView page, qsizetype at, QLatin1StringView lower) {
 // Whether `page[from, to)` is `lower` in any case.
 bool NameIs(QStringView page, qsizetype from, qsizetype to, QLatin1StringView lower) {
     return to - from == lower.size() && WordAt(page, from, lower);
+}
+
+// Whether `page[from, to)` is "href" in any case: its four characters looked at together, each
+// made lower case by its 0x20 bit, which only an ASCII letter's two cases differ by and share
+// the rest.
+bool IsHrefName(QStringView page, qsizetype from, qsizetype to) {
+    constexpr quint64 kHref =
+        quint64{u'h'} | quint64{u'r'} << 16 | quint64{u'e'} << 32 | quint64{u'f'} << 48;
+    return to - from == 4 &&
+           (qFromLittleEndian<quint64>(page.utf16() + from) | 0x0020002000200020ULL) == kHref;
 }
 
 // Whether the end tag "</name" of an element whose content is text starts at `at`: the name
@@ -263,10 +274,10 @@ qsizetype ReadTag(QStringView page, qsizetype at, qsizetype& nameEnd, Tag& tag,
     const bool font = Track && start.nameKey == kFontKey;
     const bool annotation = Track && start.nameKey == 0 && at - named == kAnnotationXmlSize;
     bool encodingSeen = false;
+    // Called for every attribute: written in place, not called.
     const auto attribute = [&](qsizetype nameStart, qsizetype nameStop, qsizetype from,
-                               qsizetype to) {
-        if (link && tag.hrefStart < 0 &&
-            NameIs(page, nameStart, nameStop, QLatin1StringView("href"))) {
+                               qsizetype to) __attribute__((always_inline)) {
+        if (link && tag.hrefStart < 0 && IsHrefName(page, nameStart, nameStop)) {
             tag.hrefStart = from;
             tag.hrefEnd = to;
         }

@@ -78,14 +78,17 @@ private:
     // Follows the elements open from here on: reads the page again from its start up to the tag
     // at `upTo` to know those open there, less the tags dropped.
     void FollowOpen(qsizetype upTo);
+    // The small steps below that the reading takes at every tag are inline: the library is built
+    // position independent, where the compiler calls a function another library could replace
+    // rather than write it in place. Their definitions are in the reader's source, its only user.
     // What the "<a>" given last does to the elements open, unless it was dropped.
-    void Settle();
+    inline void Settle();
     // The number of the name of the tag read last, given it when it is new.
-    quint32 NameOf(const StartTag& tag);
+    inline quint32 NameOf(const StartTag& tag);
     // The same, looked for through the places after its own, or given.
     quint32 NameLookedFor(const StartTag& tag);
     // Where the name of key `key` is looked for in `slots_` first.
-    size_t Place(quint64 key) const;
+    inline size_t Place(quint64 key) const;
     // Where the reading goes on after the start tag `tag` that ends at `after`.
     qsizetype Started(const StartTag& tag, quint32 name, qsizetype after);
     qsizetype HtmlStarted(const StartTag& tag, quint32 name, qsizetype after);
@@ -93,9 +96,9 @@ private:
     // Closes the foreign elements innermost, down to one that holds the page's own tags.
     void PopForeign();
     // Opens an element of the name numbered `name`.
-    void Push(quint32 name, Space space, bool htmlPoint, bool textPoint, bool boundary);
+    inline void Push(quint32 name, Space space, bool htmlPoint, bool textPoint, bool boundary);
     // Closes the element open innermost.
-    void PopOne();
+    inline void PopOne();
     // Closes the elements open from `depth` on.
     void PopTo(size_t depth);
     // Whether the element open innermost is svg's or math's: a "<![CDATA[" is a section of text

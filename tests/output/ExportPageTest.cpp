@@ -180,6 +180,14 @@ TEST(ExportPageTest, PagesBecomeUtf8WithTheProgramsLinksAsText) {
          "<head><script><meta charset=utf-8></script>x--></script>"},
         {"a declaration put inside a quoted value", "<x/y=\"><html><a href='dvq:1'>z</a>\">",
          "<x/y=\"><html><head><meta charset=\"utf-8\"></head>z\">"},
+        {"the same, the link's name ended by a tab", "<x/y=\"><html><a\thref='dvq:1'>z</a>\">",
+         "<x/y=\"><html><head><meta charset=\"utf-8\"></head>z\">"},
+        // A link's name ends at any blank, a "/" or a ">": the page's only link is found so.
+        {"a link's name ended by a tab", "<a\thref=dvq:1>a</a>", "<meta charset=\"utf-8\">a"},
+        {"by a line feed", "<A\nHREF=dvq:1>b</A>", "<meta charset=\"utf-8\">b"},
+        {"by a carriage return", "<a\rhref=dvq:1>c</a>", "<meta charset=\"utf-8\">c"},
+        {"by a form feed", "<a\fhref=dvq:1>d</a>", "<meta charset=\"utf-8\">d"},
+        {"by a \"/\"", "<a/href=dvq:1>e</a>", "<meta charset=\"utf-8\">e"},
         // A browser reads no declaration inside a comment: the comment stays as it was, and one
         // it reads stands outside it.
         {"a declaration inside a comment",
