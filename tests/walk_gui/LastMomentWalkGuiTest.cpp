@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QInputDialog>
+#include <QPointer>
 #include <chrono>
 #include <thread>
 
@@ -105,15 +106,17 @@ TEST_F(LastMomentWalkGuiTest, ThePasswordJustInTimeAndBackToTheRowsAsLeft) {
               [&](QWidget& shown) {
                   QElapsedTimer clock;
                   clock.start();
+                  // The loop runs while the reader reads: a box that timed out meanwhile is gone.
+                  const QPointer<QWidget> box(&shown);
                   hadKeyboard = Until(
                       [&] {
-                          return x.KeyboardWindow() == shown.winId() &&
-                                 QApplication::activeWindow() == &shown;
+                          return box != nullptr && x.KeyboardWindow() == box->winId() &&
+                                 QApplication::activeWindow() == box;
                       },
                       kLateTypingStartMs);
                   (void)Until([&] { return clock.elapsed() >= kLateTypingStartMs; });
                   // From here the program reads nothing until past the time-out.
-                  upWhenTyped = shown.isVisible();
+                  upWhenTyped = box != nullptr && box->isVisible();
                   typed = true;
                   const QStringList keys = KeysOf({}, password) << QStringLiteral("Return");
                   for (const QString& key : keys) {
