@@ -4,6 +4,7 @@
 // again; the reader never reaches a list that would open lists until the program fell over.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <optional>
@@ -14,6 +15,9 @@
 #include "XServerInput.h"
 
 namespace {
+
+// Far more than the walk takes on a loaded machine (a few seconds).
+constexpr qint64 kMostWalkMs = 120000;
 
 // The login dialog on the screen with the keyboard in its password box; null otherwise.
 QDialog* LoginWithKeyboard() {
@@ -49,7 +53,26 @@ TEST(RegistryRefusalWalkGuiTest, ListsThatOpenEachOtherWithoutEndAreNamedInTheLo
     QString refusal;
     QTimer poll;
     poll.setInterval(50);
+    // A step that never comes ends the start with a failure that names where the walk stood,
+    // rather than holding the run until its time-out.
+    QElapsedTimer walking;
+    walking.start();
+    bool givenUp = false;
     QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!givenUp && walking.hasExpired(kMostWalkMs)) {
+            givenUp = true;
+            auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ADD_FAILURE() << "the walk stood still for " << kMostWalkMs / 1000 << " s: " << dialogs
+                          << " login dialog(s) answered, refusal read: " << done
+                          << ", the dialog up: " << (modal != nullptr) << ", the keyboard in "
+                          << (QApplication::focusWidget() != nullptr
+                                  ? QApplication::focusWidget()->metaObject()->className()
+                                  : "nothing");
+            done = true;
+            if (modal != nullptr)
+                modal->reject();
+            return;
+        }
         if (done)
             return;
         QDialog* dialog = LoginWithKeyboard();
