@@ -131,7 +131,7 @@ TEST(MsgFrmViewTest, EnterTypedBeforeTheTimeOutWinsOverABusyProgram) {
     arguments.TimeOut = 3000;
     bool typed = false;
     WhenShown([&](MsgFrmView* box) {
-        box->activateWindow();
+        // The box takes the keyboard as it shows, as the reader finds it.
         if (!QTest::qWaitFor([box] { return QApplication::activeWindow() == box; }, kSecondMs) ||
             !QTest::qWaitFor([&form] { return form.SecondsLeft <= 1; }, 4 * kSecondMs))
             return;

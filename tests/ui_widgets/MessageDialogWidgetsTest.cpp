@@ -208,7 +208,7 @@ TEST_F(MessageDialogWidgetsTest, AnAnswerTypedBeforeTheTimeOutWinsOverABusyProgr
         QElapsedTimer clock;
         bool typed = false;
         WhenShown([&](QWidget* w) {
-            w->activateWindow();
+            // The box takes the keyboard as it shows, as the reader finds it.
             if (!QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, kTimeOutMs / 2))
                 return;
             typed = input.Type(QLatin1String(c.typed)) && input.Key("Return");
